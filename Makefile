@@ -1,0 +1,44 @@
+# The front door. Every target first installs whatever is missing.
+SHELL := /bin/bash
+JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
+
+.PHONY: all bootstrap build native win64 win32 cli run test fuzz bench clean
+
+all: build
+
+bootstrap:
+	@./scripts/bootstrap.sh
+
+native: bootstrap
+	@cmake --preset native >/dev/null
+	@cmake --build build/native -j$(JOBS)
+
+win64: bootstrap
+	@cmake --preset win64 >/dev/null
+	@cmake --build build/win64 -j$(JOBS)
+
+win32: bootstrap
+	@cmake --preset win32 >/dev/null
+	@cmake --build build/win32 -j$(JOBS)
+
+build: native win64
+
+cli: bootstrap
+	@cmake --preset native >/dev/null
+	@cmake --build build/native -j$(JOBS) --target ardeno-cli
+
+run: native
+	@./scripts/run-demo.sh
+
+test: bootstrap
+	@./scripts/test.sh
+
+fuzz: bootstrap
+	@./scripts/fuzz.sh $(FUZZ_SECONDS)
+
+bench: bootstrap
+	@./scripts/bench.sh
+
+clean:
+	rm -rf build

@@ -1,0 +1,82 @@
+// ardeno-cli: the command-line companion of the player, over the same
+// decoding core: inspect recordings, extract frames and metadata, search
+// for motion.
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "cli/Commands.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#include <shellapi.h>
+#endif
+
+namespace {
+
+const char kUsage[] =
+    "usage: ardeno-cli COMMAND ...\n"
+    "  info FILE [--json]                         header values of a recording\n"
+    "  meta FILE --csv                            per-frame metadata as CSV\n"
+    "  frame FILE N OUT.bmp|OUT.jpg [--bw]        frame N decoded, or its recorded bytes\n"
+    "  motion FILE [--threshold T] [--from N] [--backward]\n"
+    "                                             next frame with motion\n";
+
+std::vector<std::string> Arguments(int argc, char** argv) {
+    std::vector<std::string> args;
+#ifdef _WIN32
+    // The console's code page cannot carry every path: take the UTF-16
+    // command line and keep UTF-8 inside.
+    (void)argc;
+    (void)argv;
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    for (int i = 1; wide && i < count; ++i) {
+        const int n = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+        std::string s(n > 0 ? n - 1 : 0, '\0');
+        if (n > 1) WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, s.data(), n, nullptr, nullptr);
+        args.push_back(s);
+    }
+    LocalFree(wide);
+#else
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+#endif
+    return args;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace ardeno::cli;
+    try {
+        std::vector<std::string> args = Arguments(argc, argv);
+        if (args.empty() || args[0] == "--help" || args[0] == "-h") {
+            std::fputs(kUsage, args.empty() ? stderr : stdout);
+            return args.empty() ? 2 : 0;
+        }
+        CliArgs parsed(args);
+        const std::string command = args[0];
+        int status;
+        if (command == "info") {
+            status = AviInfo(parsed, stdout);
+        } else if (command == "meta") {
+            status = AviMeta(parsed, stdout);
+        } else if (command == "frame") {
+            status = AviFrame(parsed, stdout);
+        } else if (command == "motion") {
+            status = AviMotion(parsed, stdout);
+        } else {
+            throw CliError("unknown command " + command + " (try --help)");
+        }
+        std::fflush(stdout);
+        return status;
+    } catch (const CliError& e) {
+        std::fprintf(stderr, "ardeno-cli: %s\n", e.what());
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "ardeno-cli: out of memory\n");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "ardeno-cli: %s\n", e.what());
+    }
+    return 1;
+}

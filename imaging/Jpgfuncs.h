@@ -1,0 +1,106 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "imaging/DecodedFrame.h"
+#include "recording/FrameMetadata.h"
+
+namespace ardeno {
+
+// Result codes of the frame decoder.
+enum : int {
+    kJpegOk = 0,
+    kJpegBadHeaders = -1,     // DecodeFrameToBitmap: headers not parsable
+    kJpegNoEoi = -4,          // EOI check: no 0xD9 in the 128 bytes after the scan
+    kJpegEoiBeforeFf = -5,    // EOI check: 0xD9 before the first 0xFF
+    // ParseFrameHeaders: -1 no FF D8, 0 no scan reached / unsupported marker
+    // DecodeFrameToBitmap / DecodeEntropyData: > 0 consumed bytes at an error
+};
+
+constexpr size_t kHeaderLimit = 4096;  // the header walk never looks further
+
+struct JpegFrameHeader {
+    uint8_t precision = 0;
+    uint16_t height = 0;
+    uint16_t width = 0;
+    uint8_t componentCount = 0;
+    struct Component {
+        uint8_t id = 0, h = 0, v = 0, tq = 0;
+    } components[4];
+};
+
+struct JpegScanHeader {
+    uint8_t componentCount = 0;
+    struct Component {
+        uint8_t selector = 0, dcTable = 0, acTable = 0;
+    } components[4];
+    uint8_t ss = 0, se = 0, ahAl = 0;
+};
+
+// Decoder of the camera's JPEG frames: baseline, 4:2:0, DC tables from the
+// file, AC tables fixed to the standard ones, no restarts. One instance per
+// program; tables and the frame timing words carry over between frames.
+class JpegDecoder {
+public:
+    explicit JpegDecoder(FrameMetadata* metadata = nullptr);
+    ~JpegDecoder();
+    JpegDecoder(const JpegDecoder&) = delete;
+    JpegDecoder& operator=(const JpegDecoder&) = delete;
+
+    // Switches (cbForceBW, bCheckSpuriousEOI).
+    bool forceGrey = false;
+    bool checkEoi = false;
+
+    void PrepareDecoderTables();
+
+    // Geometry and planes of the open recording (the recording reader owns
+    // the planes). Luma: paddedWidth x paddedHeight; chroma: half each way.
+    void AttachPlanes(int32_t width, int32_t height, int32_t* luma, int32_t* cb, int32_t* cr);
+
+    // Walks the headers of `data` (size bytes; never beyond kHeaderLimit).
+    // Returns the position of the first entropy-coded byte (> 0), 0 when no
+    // scan was reached or an unsupported marker was met, -1 without FF D8.
+    // `eventFlags` receives a pointer to the APP5 payload byte, or nullptr.
+    int ParseFrameHeaders(const uint8_t* data, size_t size, JpegFrameHeader* frame, JpegScanHeader* scan,
+                          FrameTimestamp* timestamp, const uint8_t** eventFlags);
+
+    // Full decode of one frame into `bitmap` (rows 0..height-1, columns
+    // 0..width-1 of the attached geometry).
+    int DecodeFrameToBitmap(const uint8_t* data, size_t size, DecodedFrame& bitmap, int32_t frameNumber,
+                            int32_t* intervalMs, uint32_t* timestampLow);
+
+    // DC-only decode for the motion search. Luma grid: blocksPerRow x
+    // blockRows (row stride blocksPerRow); chroma grids (optional):
+    // ceil(blocksPerRow/2) x ceil(blockRows/2), one value per macroblock.
+    int DecodeFrameDCImage(const uint8_t* data, size_t size, int32_t* lumaDc, int32_t* cbDc, int32_t* crDc,
+                           int32_t blocksPerRow, int32_t blockRows);
+
+    // One pixel per luma block, top-down 24-bit rows of `previewStride` bytes.
+    void ConvertDCImageToPreview(uint8_t* preview, const int32_t* lumaDc, const int32_t* cbDc, const int32_t* crDc,
+                                 int32_t blocksPerRow, int32_t blockRows, ptrdiff_t previewStride) const;
+
+    // Entropy decode of the scan that starts at `data` (size bytes left).
+    // Returns 0, or the consumed-byte count where an error stopped it.
+    int DecodeEntropyData(const uint8_t* data, size_t size, int32_t* luma, int32_t* cb, int32_t* cr,
+                          int32_t paddedWidth, int32_t paddedHeight);
+
+    void ConvertPlanesToBitmap(DecodedFrame& bitmap, const int32_t* luma, const int32_t* cb, const int32_t* cr,
+                               int32_t width, int32_t height) const;
+
+    // Error byte of the last entropy decode: 0 none, 255 bad code or index
+    // past 63, anything else the byte that followed an 0xFF.
+    uint8_t LastErrorByte() const;
+
+    // Frame timing words carried between decoded frames.
+    uint32_t previousTimestampLow = 0;
+    uint32_t previousTimestampHigh = 0;
+    int32_t lastIntervalMs = 0;
+    uint32_t lastTimestampLow = 0;
+
+private:
+    struct State;
+    State* state_;
+    FrameMetadata* metadata_;
+};
+
+}  // namespace ardeno

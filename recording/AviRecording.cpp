@@ -1,0 +1,322 @@
+#include "recording/AviRecording.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace ardeno {
+
+namespace {
+
+// Fixed positions the camera's writer always produces.
+constexpr size_t kFrameCountAt = 48;
+constexpr size_t kScaleAt = 128;
+constexpr size_t kRateAt = 132;
+constexpr size_t kWidthAt = 184;
+constexpr size_t kHeightAt = 188;
+constexpr uint64_t kFirstChunkAt = 220;
+
+constexpr int32_t kScaleOneDay = 65535;  // stored by the camera for daily capture
+constexpr int32_t kSecondsPerDay = 86400;
+constexpr uint64_t kChunkHeaderBytes = 8;
+constexpr size_t kIndexEntryBytes = 16;
+constexpr size_t kIndexBatch = 4096;  // entries read per call
+
+// Frame geometry limits: sides fit the JPEG frame header, and every plane and
+// the frame buffer stay addressable with 32-bit sizes.
+constexpr int32_t kMaxSide = 65535;
+constexpr uint64_t kMaxPaddedSamples = uint64_t{1} << 28;
+
+uint32_t LoadU32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
+int32_t LoadI32(const uint8_t* p) { return static_cast<int32_t>(LoadU32(p)); }
+
+bool IsFourCc(const uint8_t* p, const char* id) { return std::memcmp(p, id, 4) == 0; }
+
+int32_t SaturateI32(int64_t value) {
+    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
+AviRecording::AviRecording(JpegDecoder& decoder, FrameMetadata& metadata) : decoder_(decoder), metadata_(metadata) {}
+
+AviRecording::~AviRecording() { CloseRecording(); }
+
+void AviRecording::CloseRecording() {
+    file_.Close();
+    fileSize_ = 0;
+    if (planesAttached_) {
+        decoder_.AttachPlanes(0, 0, nullptr, nullptr, nullptr);
+        planesAttached_ = false;
+    }
+    luma_.reset();
+    cb_.reset();
+    cr_.reset();
+    frameBuffer_.reset();
+    frameBufferSize_ = 0;
+    std::vector<FrameIndexEntry>().swap(index_);
+    info_ = RecordingInfo{};
+    currentFrame_ = 0;
+    lastFrameSize_ = 0;
+    metadata_.hasTimestamps = false;
+    metadata_.eventMode = false;
+    std::vector<int32_t>().swap(metadata_.eventFrameList);
+}
+
+int AviRecording::OpenRecording(const std::string& pathUtf8) {
+    CloseRecording();
+
+    uint16_t dosDate = 0;
+    uint16_t dosTime = 0;
+    if (File::LastWriteDosDateTime(pathUtf8, dosDate, dosTime)) {
+        metadata_.fileDateTime.date = dosDate;
+        metadata_.fileDateTime.time = dosTime;
+    }
+
+    if (!file_.Open(pathUtf8)) {
+        info_.frameCount = -1;
+        return -1;
+    }
+    fileSize_ = file_.Size();
+
+    // Any failure below leaves the reader closed, the handle released.
+    if (ReadHeaderAndIndex() != 0) {
+        CloseRecording();
+        return -1;
+    }
+    int result = AllocateBuffers();
+    if (result < 0) {
+        CloseRecording();
+        return result;
+    }
+    decoder_.PrepareDecoderTables();
+    decoder_.AttachPlanes(info_.width, info_.height, luma_.get(), cb_.get(), cr_.get());
+    planesAttached_ = true;
+
+    result = ReadFrameIndex();
+    if (result < 0) {
+        CloseRecording();
+        return result;
+    }
+    ParseFirstFrame();
+    currentFrame_ = 0;
+    return 0;
+}
+
+int AviRecording::ReadHeaderAndIndex() {
+    uint8_t header[kFirstChunkAt];
+    if (fileSize_ < kFirstChunkAt || file_.ReadAt(0, header, sizeof header) != sizeof header) return -1;
+
+    info_.frameCount = LoadI32(header + kFrameCountAt);
+    info_.captureInterval = LoadI32(header + kScaleAt);
+    if (info_.captureInterval == kScaleOneDay) info_.captureInterval = kSecondsPerDay;
+    info_.rate = LoadI32(header + kRateAt);
+    if (info_.rate < 0) info_.rate = SaturateI32(int64_t{info_.captureInterval} * 10);
+    info_.width = LoadI32(header + kWidthAt);
+    info_.height = LoadI32(header + kHeightAt);
+
+    if (info_.width <= 0 || info_.height <= 0 || info_.width > kMaxSide || info_.height > kMaxSide) return -1;
+    info_.paddedWidth = (info_.width + 15) & ~15;
+    info_.paddedHeight = (info_.height + 15) & ~15;
+    if (uint64_t(info_.paddedWidth) * uint64_t(info_.paddedHeight) > kMaxPaddedSamples) return -1;
+    info_.displayWidth = info_.width;
+    info_.displayHeight = info_.height + (embedTime ? 16 : 0);
+
+    // Top-level chunks in file order; sizes are taken as written (no pad byte
+    // after an odd size) and lists are stepped over as a whole.
+    uint64_t position = kFirstChunkAt;
+    uint64_t moviStart = 0;
+    bool indexFound = false;
+    while (position < fileSize_) {
+        uint8_t chunk[16];
+        size_t got = file_.ReadAt(position, chunk, sizeof chunk);
+        if (got < 4) break;
+        if (IsFourCc(chunk, "idx1")) {
+            indexFound = true;
+            break;
+        }
+        if (got < 8) break;
+        if (IsFourCc(chunk, "LIST")) {
+            if (got >= 12 && IsFourCc(chunk + 8, "movi")) moviStart = position + 12;
+        } else if (IsFourCc(chunk, "JUNK")) {
+            if (got >= 15 && std::memcmp(chunk + 8, "ZPX200", 6) == 0) {
+                // Recording mode: which of the interval and elapsed-time labels apply.
+                switch (chunk[14]) {
+                    case 0:
+                        metadata_.showCaptureInterval = true;
+                        metadata_.showElapsedTime = true;
+                        break;
+                    case 1:
+                        metadata_.showCaptureInterval = false;
+                        metadata_.showElapsedTime = true;
+                        break;
+                    case 2:
+                        metadata_.showCaptureInterval = false;
+                        metadata_.showElapsedTime = false;
+                        break;
+                    default:
+                        break;
+                }
+            }
+        }
+        position += uint64_t{LoadU32(chunk + 4)} + kChunkHeaderBytes;
+    }
+    if (!indexFound || info_.frameCount <= 0) return -1;
+
+    // Chunk offsets are 32-bit in this format.
+    uint64_t indexStart = position + kChunkHeaderBytes;
+    if (moviStart > UINT32_MAX || indexStart > UINT32_MAX || indexStart > fileSize_) return -1;
+    // The count comes from the main header; every entry must lie in the file.
+    if (uint64_t(info_.frameCount) > (fileSize_ - indexStart) / kIndexEntryBytes) return -1;
+    info_.moviStart = static_cast<uint32_t>(moviStart);
+    info_.indexStart = static_cast<uint32_t>(indexStart);
+    return 0;
+}
+
+int AviRecording::AllocateBuffers() {
+    const size_t paddedWidth = static_cast<size_t>(info_.paddedWidth);
+    const size_t paddedHeight = static_cast<size_t>(info_.paddedHeight);
+    const size_t chromaSamples = (paddedWidth / 2) * (paddedHeight / 2);
+
+    // One step up from -5 per buffer obtained.
+    int result = -5;
+    luma_.reset(new (std::nothrow) int32_t[paddedWidth * paddedHeight]());
+    if (luma_) ++result;
+    cb_.reset(new (std::nothrow) int32_t[chromaSamples]());
+    if (cb_) ++result;
+    cr_.reset(new (std::nothrow) int32_t[chromaSamples]());
+    if (cr_) ++result;
+    frameBufferSize_ = static_cast<size_t>(info_.width) * static_cast<size_t>(info_.height) * 3;
+    frameBuffer_.reset(new (std::nothrow) uint8_t[frameBufferSize_]());
+    if (frameBuffer_) ++result;
+    try {
+        index_.assign(static_cast<size_t>(info_.frameCount), FrameIndexEntry{});
+        ++result;
+    } catch (const std::bad_alloc&) {
+    }
+    return result;
+}
+
+int AviRecording::ReadFrameIndex() {
+    const size_t count = static_cast<size_t>(info_.frameCount);
+    std::vector<uint8_t> batch(std::min(count, kIndexBatch) * kIndexEntryBytes);
+    uint64_t position = info_.indexStart;
+    for (size_t first = 0; first < count; first += kIndexBatch) {
+        const size_t entries = std::min(count - first, kIndexBatch);
+        const size_t bytes = entries * kIndexEntryBytes;
+        if (file_.ReadAt(position, batch.data(), bytes) != bytes) return -1;
+        position += bytes;
+        for (size_t k = 0; k < entries; ++k) {
+            const uint8_t* raw = batch.data() + k * kIndexEntryBytes;
+            if (!IsFourCc(raw, "00db")) return -1;
+            uint64_t offset = LoadU32(raw + 8);
+            // Without a movi list the offsets are absolute.
+            if (info_.moviStart > 0) offset += info_.moviStart;
+            // A sum beyond 32 bits can only point past the file; keep it there.
+            index_[first + k].offset = static_cast<uint32_t>(std::min<uint64_t>(offset, UINT32_MAX));
+            index_[first + k].size = LoadU32(raw + 12);
+        }
+    }
+    return 0;
+}
+
+void AviRecording::ParseFirstFrame() {
+    uint32_t size = 0;
+    if (ReadFrame(0, frameBuffer_.get(), nullptr, &size) != 0) return;
+    FrameTimestamp timestamp = 0;
+    const uint8_t* eventFlags = nullptr;
+    decoder_.ParseFrameHeaders(frameBuffer_.get(), std::min<size_t>(size, kHeaderLimit), nullptr, nullptr,
+                               &timestamp, &eventFlags);
+    metadata_.hasTimestamps = timestamp != 0;
+    if (eventFlags != nullptr && (*eventFlags & 0x01) != 0) {
+        metadata_.eventMode = true;
+        BuildEventList();
+    }
+}
+
+int AviRecording::LocateFrame(int32_t index, FrameIndexEntry& entry) {
+    if (index < 0 || index >= info_.frameCount || static_cast<size_t>(index) >= index_.size()) {
+        return kReadFrameNoSuchFrame;
+    }
+    entry = index_[static_cast<size_t>(index)];
+    if (entry.size > frameBufferSize_ || uint64_t{entry.offset} + kChunkHeaderBytes + entry.size > fileSize_) {
+        return kReadFrameOutOfBounds;
+    }
+    uint8_t chunk[kChunkHeaderBytes];
+    if (file_.ReadAt(entry.offset, chunk, sizeof chunk) != sizeof chunk || !IsFourCc(chunk, "00db")) {
+        return kReadFrameBadChunk;
+    }
+    return 0;
+}
+
+int AviRecording::ReadFrame(int32_t index, uint8_t* buffer, uint32_t* offset, uint32_t* size) {
+    FrameIndexEntry entry;
+    int result = LocateFrame(index, entry);
+    if (result != 0) return result;
+    // A short read is not an error: the buffer keeps what it held.
+    if (buffer != nullptr) file_.ReadAt(uint64_t{entry.offset} + kChunkHeaderBytes, buffer, entry.size);
+    lastFrameSize_ = entry.size;
+    if (offset != nullptr) *offset = entry.offset;
+    if (size != nullptr) *size = entry.size;
+    return 0;
+}
+
+int AviRecording::ReadFrameHeaderBytes(int32_t index) {
+    FrameIndexEntry entry;
+    int result = LocateFrame(index, entry);
+    if (result != 0) return result;
+    const size_t wanted = std::min<size_t>(entry.size, kHeaderLimit);
+    const size_t got = file_.ReadAt(uint64_t{entry.offset} + kChunkHeaderBytes, frameBuffer_.get(), wanted);
+    lastFrameSize_ = entry.size;
+    return static_cast<int>(got);
+}
+
+bool AviRecording::IsEventStart(int32_t index) {
+    int got = ReadFrameHeaderBytes(index);
+    if (got <= 0) return false;
+    const uint8_t* eventFlags = nullptr;
+    decoder_.ParseFrameHeaders(frameBuffer_.get(), static_cast<size_t>(got), nullptr, nullptr, nullptr, &eventFlags);
+    return eventFlags != nullptr && (*eventFlags & 0x80) != 0;
+}
+
+int32_t AviRecording::FindEventFrame(int32_t start, int32_t end) {
+    if (start == end || !file_.IsOpen()) return -1;
+    const int64_t count = static_cast<int64_t>(index_.size());
+    // Only frames that exist can be event starts; the rest of the range is skipped.
+    if (start < end) {
+        const int64_t stop = std::min<int64_t>(end, count);
+        for (int64_t i = std::max<int64_t>(start, 0); i < stop; ++i) {
+            if (IsEventStart(static_cast<int32_t>(i))) return static_cast<int32_t>(i);
+        }
+    } else {
+        const int64_t stop = std::max<int64_t>(end, -1);
+        for (int64_t i = std::min<int64_t>(start, count - 1); i > stop; --i) {
+            if (IsEventStart(static_cast<int32_t>(i))) return static_cast<int32_t>(i);
+        }
+    }
+    return -1;
+}
+
+void AviRecording::BuildEventList() {
+    // One pass gives the same list as repeated FindEventFrame calls.
+    std::vector<int32_t>().swap(metadata_.eventFrameList);
+    if (!file_.IsOpen()) return;
+    const int32_t count = static_cast<int32_t>(index_.size());
+    for (int32_t i = 0; i < count; ++i) {
+        if (IsEventStart(i)) metadata_.eventFrameList.push_back(i);
+    }
+}
+
+int AviRecording::StepFrame(int32_t delta) {
+    if (info_.frameCount <= 0) return -1;
+    const int64_t target = std::clamp<int64_t>(int64_t{currentFrame_} + delta, 0, info_.frameCount - 1);
+    if (target == currentFrame_) return -1;
+    currentFrame_ = static_cast<int32_t>(target);
+    return 0;
+}
+
+}  // namespace ardeno

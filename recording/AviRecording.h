@@ -1,0 +1,102 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "imaging/Jpgfuncs.h"
+#include "platform/File.h"
+#include "recording/FrameMetadata.h"
+
+namespace ardeno {
+
+// Header values of the open AVI recording.
+struct RecordingInfo {
+    int32_t frameCount = -1;
+    int32_t captureInterval = 0;  // seconds per captured frame
+    int32_t rate = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t paddedWidth = 0;
+    int32_t paddedHeight = 0;
+    int32_t displayWidth = 0;
+    int32_t displayHeight = 0;
+    uint32_t moviStart = 0;  // 0 when no movi list was met
+    uint32_t indexStart = 0;
+};
+
+struct FrameIndexEntry {
+    uint32_t offset = 0;  // absolute file offset of the frame chunk header
+    uint32_t size = 0;    // JPEG bytes, from the index
+};
+
+// Result codes of the recording reader.
+enum : int {
+    kReadFrameNoSuchFrame = -2,
+    kReadFrameBadChunk = -3,
+    kReadFrameOutOfBounds = -4,  // entry size above the buffer, or outside the file
+};
+
+// The camera's AVI recording: fixed header offsets, the movi list, the idx1
+// index; reads any frame's JPEG bytes. One open recording at a time.
+class AviRecording {
+public:
+    AviRecording(JpegDecoder& decoder, FrameMetadata& metadata);
+    ~AviRecording();
+    AviRecording(const AviRecording&) = delete;
+    AviRecording& operator=(const AviRecording&) = delete;
+
+    // The embed-timestamp option: adds a 16-row band to the display height.
+    bool embedTime = false;
+
+    // 0, or negative (-5 .. -1 when buffers are missing). A failed open
+    // leaves the reader closed with its file handle released.
+    int OpenRecording(const std::string& pathUtf8);
+    void CloseRecording();
+    int ReadFrame(int32_t index, uint8_t* buffer, uint32_t* offset, uint32_t* size);
+    int StepFrame(int32_t delta);
+    void SetCurrentFrame(int32_t index) { currentFrame_ = index; }
+    void SetCurrentFrameToEnd() { currentFrame_ = info_.frameCount; }
+    int32_t CurrentFrame() const { return currentFrame_; }
+
+    const RecordingInfo& Info() const { return info_; }
+    const std::vector<FrameIndexEntry>& Index() const { return index_; }
+    uint32_t LastFrameSize() const { return lastFrameSize_; }
+
+    // Buffers of the open recording. ReadFrame writes at most
+    // FrameBufferSize() bytes into the buffer it is given.
+    uint8_t* FrameBuffer() { return frameBuffer_.get(); }
+    size_t FrameBufferSize() const { return frameBufferSize_; }
+
+    // Event scan (reads only the header bytes of each frame). A frame that
+    // cannot be read is not an event start.
+    int32_t FindEventFrame(int32_t start, int32_t end);
+    void BuildEventList();
+
+private:
+    int ReadHeaderAndIndex();
+    int AllocateBuffers();
+    int ReadFrameIndex();
+    void ParseFirstFrame();
+    // Checks the entry and its chunk header; 0 with the entry on success.
+    int LocateFrame(int32_t index, FrameIndexEntry& entry);
+    // Reads the first min(size, kHeaderLimit) bytes of a frame into
+    // FrameBuffer; returns how many, or a negative ReadFrame result.
+    int ReadFrameHeaderBytes(int32_t index);
+    bool IsEventStart(int32_t index);
+
+    JpegDecoder& decoder_;
+    FrameMetadata& metadata_;
+    File file_;
+    uint64_t fileSize_ = 0;
+    RecordingInfo info_;
+    std::vector<FrameIndexEntry> index_;
+    std::unique_ptr<uint8_t[]> frameBuffer_;
+    size_t frameBufferSize_ = 0;
+    std::unique_ptr<int32_t[]> luma_, cb_, cr_;
+    int32_t currentFrame_ = 0;
+    uint32_t lastFrameSize_ = 0;
+    bool planesAttached_ = false;
+};
+
+}  // namespace ardeno

@@ -1,0 +1,29 @@
+#!/bin/sh
+# Installs whatever the build and the tests need and is not there yet.
+# Idempotent: one `apt-get update` at most, then only the missing packages.
+set -e
+
+PACKAGES="
+make cmake ninja-build g++ clang libclang-rt-14-dev
+libgtest-dev libgmock-dev libbenchmark-dev
+libjpeg62-turbo-dev libturbojpeg0-dev libjpeg-turbo-progs
+ffmpeg
+g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev
+wine wine64 xvfb xauth x11-utils imagemagick alsa-utils libasound2-plugins
+"
+
+missing=""
+for p in $PACKAGES; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing="$missing $p"
+    fi
+done
+
+[ -z "$missing" ] && exit 0
+
+SUDO=""
+if [ "$(id -u)" != 0 ]; then SUDO="sudo"; fi
+echo "bootstrap: installing$missing"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+$SUDO apt-get install -y -q --no-install-recommends $missing

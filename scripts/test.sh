@@ -1,0 +1,40 @@
+#!/bin/bash
+# The whole suite: native unit and peer tests (sanitizers on), the win64
+# tests under Wine, and a compile of the 32-bit build. Exits non-zero on any
+# failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+JOBS=${JOBS:-$(nproc)}
+
+step() { printf '\n=== %s ===\n' "$*"; }
+
+step "native build"
+cmake --preset native >/dev/null
+cmake --build build/native -j"$JOBS"
+
+step "native tests"
+ctest --test-dir build/native --output-on-failure
+
+step "win64 build"
+cmake --preset win64 >/dev/null
+cmake --build build/win64 -j"$JOBS"
+
+step "win64 tests under Wine"
+. scripts/wine-env.sh
+trap wine_stop EXIT
+wine_start
+# Fixtures and the native results the Windows side must match.
+export ARDENO_WIN_FIXTURES=$PWD/build/fixtures/win
+mkdir -p "$ARDENO_WIN_FIXTURES"
+build/native/bin/ardeno-fixture avi "$ARDENO_WIN_FIXTURES/harness.avi" --width 320 --height 240 --frames 40 \
+    --scene moving --motion-start 10 --quality 85
+build/native/bin/ardeno-cli frame "$ARDENO_WIN_FIXTURES/harness.avi" 7 "$ARDENO_WIN_FIXTURES/harness-7.bmp" >/dev/null
+ctest --test-dir build/win64 --output-on-failure
+wine_stop
+trap - EXIT
+
+step "win32 compile"
+cmake --preset win32 >/dev/null
+cmake --build build/win32 -j"$JOBS"
+
+step "all tests passed"

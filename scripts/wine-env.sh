@@ -1,0 +1,69 @@
+# Sourced by the scripts that run Windows programs under Wine. Everything
+# lives in the build folder: its own prefix, one persistent wineserver, an
+# Xvfb display, the ALSA null device as audio output and a folder mapped as
+# the removable drive E: (the camera's flash drive).
+ARDENO_ROOT=${ARDENO_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]:-$0}")/.." && pwd)}
+ARDENO_WINE_DIR=${ARDENO_WINE_DIR:-$ARDENO_ROOT/build/wine}
+export WINEPREFIX="$ARDENO_WINE_DIR/prefix"
+export WINEARCH=win64
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export ALSA_CONFIG_PATH="$ARDENO_WINE_DIR/asound.conf"
+export ARDENO_DRIVE_E="$ARDENO_WINE_DIR/drive_e"
+ARDENO_XVFB_DISPLAY=${ARDENO_XVFB_DISPLAY:-:97}
+WINE64=/usr/lib/wine/wine64
+WINESERVER=/usr/lib/wine/wineserver64
+[ -x "$WINESERVER" ] || WINESERVER=/usr/lib/wine/wineserver
+
+# Starts Xvfb (when there is no display), prepares the prefix on first use
+# and keeps one wineserver running for the whole run.
+wine_start() {
+    mkdir -p "$ARDENO_WINE_DIR" "$ARDENO_DRIVE_E"
+    if [ ! -f "$ALSA_CONFIG_PATH" ]; then
+        cat > "$ALSA_CONFIG_PATH" <<'CONF'
+pcm.!default { type null }
+ctl.!default { type hw card 0 }
+pcm.null { type null }
+CONF
+    fi
+    if [ -z "${DISPLAY:-}" ] || [ -n "${ARDENO_FORCE_XVFB:-}" ]; then
+        export DISPLAY=$ARDENO_XVFB_DISPLAY
+        if ! xdpyinfo -display "$DISPLAY" >/dev/null 2>&1; then
+            Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >"$ARDENO_WINE_DIR/xvfb.log" 2>&1 &
+            echo $! > "$ARDENO_WINE_DIR/xvfb.pid"
+            for _ in $(seq 1 50); do
+                xdpyinfo -display "$DISPLAY" >/dev/null 2>&1 && break
+                sleep 0.1
+            done
+        fi
+    fi
+    echo "$DISPLAY" > "$ARDENO_WINE_DIR/display"
+    if [ ! -f "$WINEPREFIX/.ardeno-ready" ]; then
+        rm -rf "$WINEPREFIX"
+        "$WINE64" wineboot -i >"$ARDENO_WINE_DIR/wineboot.log" 2>&1 || true
+        "$WINESERVER" -w
+        # E: is a removable drive; audio through ALSA (its default is null here).
+        ln -sfn "$ARDENO_DRIVE_E" "$WINEPREFIX/dosdevices/e:"
+        cat > "$ARDENO_WINE_DIR/setup.reg" <<'REG'
+Windows Registry Editor Version 5.00
+
+[HKEY_LOCAL_MACHINE\Software\Wine\Drives]
+"e:"="floppy"
+
+[HKEY_CURRENT_USER\Software\Wine\Drivers]
+"Audio"="alsa"
+REG
+        "$WINE64" regedit /S "$ARDENO_WINE_DIR/setup.reg" >/dev/null 2>&1 || true
+        "$WINESERVER" -w
+        touch "$WINEPREFIX/.ardeno-ready"
+    fi
+    "$WINESERVER" -p
+}
+
+wine_stop() {
+    "$WINESERVER" -k 2>/dev/null || true
+    if [ -f "$ARDENO_WINE_DIR/xvfb.pid" ]; then
+        kill "$(cat "$ARDENO_WINE_DIR/xvfb.pid")" 2>/dev/null || true
+        rm -f "$ARDENO_WINE_DIR/xvfb.pid"
+    fi
+}

@@ -1,0 +1,26 @@
+#!/bin/bash
+# Seeds a fuzz corpus with small fixture recordings and frames.
+# usage: seeds.sh TARGET CORPUS_DIR
+set -euo pipefail
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+TOOL=$ROOT/build/native/bin/ardeno-fixture
+target=$1
+corpus=$2
+[ -x "$TOOL" ] || exit 0
+[ -n "$(ls -A "$corpus" 2>/dev/null)" ] && exit 0
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+case "$target" in
+fuzz_avi_reader)
+    "$TOOL" avi "$corpus/plain.avi" --width 32 --height 32 --frames 3 --quality 50
+    "$TOOL" avi "$corpus/events.avi" --width 48 --height 16 --frames 4 --events 2 --junk-mode 1 --odd-chunk
+    "$TOOL" avi "$corpus/nomovi.avi" --width 24 --height 24 --frames 2 --no-movi --date-record --rtcd 0
+    ;;
+fuzz_frame_decoder)
+    for spec in "32 32 50 colour" "40 24 90 detail" "16 16 75 flat"; do
+        set -- $spec
+        "$TOOL" jpeg "$tmp/f.jpg" --width "$1" --height "$2" --quality "$3" --scene "$4" --frame 1 --date-record --rtcd 1
+        { printf "\\x$(printf %02x $(($1 - 1)))\\x$(printf %02x $(($2 - 1)))"; cat "$tmp/f.jpg"; } > "$corpus/$1x$2-$4"
+    done
+    ;;
+esac
