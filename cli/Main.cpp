@@ -51,9 +51,10 @@ int main(int argc, char** argv) {
     using namespace ardeno::cli;
     try {
         std::vector<std::string> args = Arguments(argc, argv);
-        if (args.empty() || args[0] == "--help" || args[0] == "-h") {
-            std::fputs(kUsage, args.empty() ? stderr : stdout);
-            return args.empty() ? 2 : 0;
+        if (args.empty()) throw CliError("no command (try --help)");
+        if (args[0] == "--help" || args[0] == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
         }
         CliArgs parsed(args);
         const std::string command = args[0];

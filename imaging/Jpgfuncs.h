@@ -10,9 +10,9 @@ namespace ardeno {
 // Result codes of the frame decoder.
 enum : int {
     kJpegOk = 0,
-    kJpegBadHeaders = -1,     // DecodeFrameToBitmap: headers not parsable
-    kJpegNoEoi = -4,          // EOI check: no 0xD9 in the 128 bytes after the scan
-    kJpegEoiBeforeFf = -5,    // EOI check: 0xD9 before the first 0xFF
+    kJpegBadHeaders = -1,   // DecodeFrameToBitmap: headers not parsable
+    kJpegNoEoi = -4,        // EOI check: no 0xD9 in the 128 bytes after the scan
+    kJpegEoiBeforeFf = -5,  // EOI check: 0xD9 before the first 0xFF
     // ParseFrameHeaders: -1 no FF D8, 0 no scan reached / unsupported marker
     // DecodeFrameToBitmap / DecodeEntropyData: > 0 consumed bytes at an error
 };
@@ -57,15 +57,20 @@ public:
     // the planes). Luma: paddedWidth x paddedHeight; chroma: half each way.
     void AttachPlanes(int32_t width, int32_t height, int32_t* luma, int32_t* cb, int32_t* cr);
 
-    // Walks the headers of `data` (size bytes; never beyond kHeaderLimit).
-    // Returns the position of the first entropy-coded byte (> 0), 0 when no
-    // scan was reached or an unsupported marker was met, -1 without FF D8.
+    // Walks the headers of `data` (size bytes): segments must begin below
+    // kHeaderLimit; their contents are read as far as the length field and
+    // the data both reach. Returns the position of the first entropy-coded
+    // byte (> 0), 0 when no scan was reached, an unsupported marker was met
+    // or the scan header runs past the data, -1 without FF D8. A DHT with
+    // more than 256 symbols, symbols past its segment, or class or
+    // identifier above 1, and a DQT cut short, leave the old table in place.
     // `eventFlags` receives a pointer to the APP5 payload byte, or nullptr.
     int ParseFrameHeaders(const uint8_t* data, size_t size, JpegFrameHeader* frame, JpegScanHeader* scan,
                           FrameTimestamp* timestamp, const uint8_t** eventFlags);
 
     // Full decode of one frame into `bitmap` (rows 0..height-1, columns
-    // 0..width-1 of the attached geometry).
+    // 0..width-1 of the attached geometry, never beyond the bitmap's own
+    // size). -1 also when no planes are attached.
     int DecodeFrameToBitmap(const uint8_t* data, size_t size, DecodedFrame& bitmap, int32_t frameNumber,
                             int32_t* intervalMs, uint32_t* timestampLow);
 
@@ -80,7 +85,10 @@ public:
                                  int32_t blocksPerRow, int32_t blockRows, ptrdiff_t previewStride) const;
 
     // Entropy decode of the scan that starts at `data` (size bytes left).
-    // Returns 0, or the consumed-byte count where an error stopped it.
+    // Returns 0, or the consumed-byte count where the first error stopped it
+    // (the bytes up to and including the one whose read raised it). Past
+    // `size` the data reads as FF D9: a scan that runs out stops on an
+    // end-of-image marker (error byte 0xD9, count at most size + 1).
     int DecodeEntropyData(const uint8_t* data, size_t size, int32_t* luma, int32_t* cb, int32_t* cr,
                           int32_t paddedWidth, int32_t paddedHeight);
 
@@ -99,6 +107,13 @@ public:
 
 private:
     struct State;
+    using RowDone = void (*)(void* context, int32_t macroblockRow);
+
+    int DecodeScan(const uint8_t* data, size_t size, int32_t* luma, int32_t* cb, int32_t* cr, int32_t paddedWidth,
+                   int32_t paddedHeight, RowDone rowDone, void* context);
+    void ConvertRows(const DecodedFrame& bitmap, const int32_t* luma, const int32_t* cb, const int32_t* cr,
+                     int32_t width, int32_t height, int32_t firstRow, int32_t endRow) const;
+
     State* state_;
     FrameMetadata* metadata_;
 };

@@ -68,7 +68,9 @@ void File::Close() {
     position_ = 0;
 }
 
-bool File::IsOpen() const { return fd_ >= 0; }
+bool File::IsOpen() const {
+    return fd_ >= 0;
+}
 
 uint64_t File::Size() const {
     if (fd_ < 0) return 0;
@@ -83,7 +85,9 @@ bool File::Seek(uint64_t position) {
     return true;
 }
 
-uint64_t File::Tell() const { return position_; }
+uint64_t File::Tell() const {
+    return position_;
+}
 
 size_t File::Read(void* buffer, size_t count) {
     if (fd_ < 0) return 0;

@@ -69,7 +69,9 @@ void File::Close() {
     position_ = 0;
 }
 
-bool File::IsOpen() const { return handle_ != nullptr; }
+bool File::IsOpen() const {
+    return handle_ != nullptr;
+}
 
 uint64_t File::Size() const {
     if (handle_ == nullptr) return 0;
@@ -84,7 +86,9 @@ bool File::Seek(uint64_t position) {
     return true;
 }
 
-uint64_t File::Tell() const { return position_; }
+uint64_t File::Tell() const {
+    return position_;
+}
 
 size_t File::Read(void* buffer, size_t count) {
     if (handle_ == nullptr) return 0;
@@ -121,8 +125,7 @@ void DebugOutput(const char* text) {
 bool WriteWholeFile(const std::string& pathUtf8, const void* data, size_t size) {
     std::wstring wide;
     if (!Utf8ToWide(pathUtf8, wide) || wide.empty()) return false;
-    HANDLE handle =
-        CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return false;
     const auto* in = static_cast<const uint8_t*>(data);
     size_t done = 0;

@@ -32,9 +32,13 @@ uint32_t LoadU32(const uint8_t* p) {
            static_cast<uint32_t>(p[3]) << 24;
 }
 
-int32_t LoadI32(const uint8_t* p) { return static_cast<int32_t>(LoadU32(p)); }
+int32_t LoadI32(const uint8_t* p) {
+    return static_cast<int32_t>(LoadU32(p));
+}
 
-bool IsFourCc(const uint8_t* p, const char* id) { return std::memcmp(p, id, 4) == 0; }
+bool IsFourCc(const uint8_t* p, const char* id) {
+    return std::memcmp(p, id, 4) == 0;
+}
 
 int32_t SaturateI32(int64_t value) {
     return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
@@ -44,7 +48,9 @@ int32_t SaturateI32(int64_t value) {
 
 AviRecording::AviRecording(JpegDecoder& decoder, FrameMetadata& metadata) : decoder_(decoder), metadata_(metadata) {}
 
-AviRecording::~AviRecording() { CloseRecording(); }
+AviRecording::~AviRecording() {
+    CloseRecording();
+}
 
 void AviRecording::CloseRecording() {
     file_.Close();
@@ -83,25 +89,24 @@ int AviRecording::OpenRecording(const std::string& pathUtf8) {
     }
     fileSize_ = file_.Size();
 
-    // Any failure below leaves the reader closed, the handle released.
-    if (ReadHeaderAndIndex() != 0) {
+    // Any failure below releases the handle and the buffers; the header
+    // values stay readable, so the player can tell an empty recording
+    // (frame count 0) from one it cannot use.
+    auto fail = [this](int result) {
+        const RecordingInfo header = info_;
         CloseRecording();
-        return -1;
-    }
-    int result = AllocateBuffers();
-    if (result < 0) {
-        CloseRecording();
+        info_ = header;
         return result;
-    }
+    };
+    if (ReadHeaderAndIndex() != 0) return fail(-1);
+    int result = AllocateBuffers();
+    if (result < 0) return fail(result);
     decoder_.PrepareDecoderTables();
     decoder_.AttachPlanes(info_.width, info_.height, luma_.get(), cb_.get(), cr_.get());
     planesAttached_ = true;
 
     result = ReadFrameIndex();
-    if (result < 0) {
-        CloseRecording();
-        return result;
-    }
+    if (result < 0) return fail(result);
     ParseFirstFrame();
     currentFrame_ = 0;
     return 0;
@@ -229,8 +234,8 @@ void AviRecording::ParseFirstFrame() {
     if (ReadFrame(0, frameBuffer_.get(), nullptr, &size) != 0) return;
     FrameTimestamp timestamp = 0;
     const uint8_t* eventFlags = nullptr;
-    decoder_.ParseFrameHeaders(frameBuffer_.get(), std::min<size_t>(size, kHeaderLimit), nullptr, nullptr,
-                               &timestamp, &eventFlags);
+    decoder_.ParseFrameHeaders(frameBuffer_.get(), std::min<size_t>(size, kHeaderLimit), nullptr, nullptr, &timestamp,
+                               &eventFlags);
     metadata_.hasTimestamps = timestamp != 0;
     if (eventFlags != nullptr && (*eventFlags & 0x01) != 0) {
         metadata_.eventMode = true;

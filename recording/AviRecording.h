@@ -41,6 +41,8 @@ enum : int {
 // index; reads any frame's JPEG bytes. One open recording at a time.
 class AviRecording {
 public:
+    // The decoder receives the planes of each open recording and must outlive
+    // the reader.
     AviRecording(JpegDecoder& decoder, FrameMetadata& metadata);
     ~AviRecording();
     AviRecording(const AviRecording&) = delete;

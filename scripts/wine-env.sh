@@ -29,7 +29,7 @@ CONF
     if [ -z "${DISPLAY:-}" ] || [ -n "${ARDENO_FORCE_XVFB:-}" ]; then
         export DISPLAY=$ARDENO_XVFB_DISPLAY
         if ! xdpyinfo -display "$DISPLAY" >/dev/null 2>&1; then
-            Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >"$ARDENO_WINE_DIR/xvfb.log" 2>&1 &
+            Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp </dev/null >"$ARDENO_WINE_DIR/xvfb.log" 2>&1 &
             echo $! > "$ARDENO_WINE_DIR/xvfb.pid"
             for _ in $(seq 1 50); do
                 xdpyinfo -display "$DISPLAY" >/dev/null 2>&1 && break
@@ -57,7 +57,10 @@ REG
         "$WINESERVER" -w
         touch "$WINEPREFIX/.ardeno-ready"
     fi
-    "$WINESERVER" -p
+    # Returns non-zero when a server is already up, which is fine.
+    "$WINESERVER" -p </dev/null >/dev/null 2>&1 || true
+    # Start Wine's service processes now, away from any caller's pipes.
+    "$WINE64" cmd /c exit </dev/null >/dev/null 2>&1 || true
 }
 
 wine_stop() {

@@ -4,6 +4,7 @@
 #include <time.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>

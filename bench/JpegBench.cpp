@@ -1,0 +1,190 @@
+// Frame decoding speed, ours against libjpeg-turbo on the same frames:
+// full decode (libjpeg-turbo with the fast integer DCT, fast upsampling and
+// BGR output) and the DC-only decode of the motion search (libjpeg-turbo's
+// 1/8-scaled decode), plus opening a 100,000-frame event recording.
+#include <jpeglib.h>
+
+#include <chrono>
+#include <csetjmp>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "imaging/Jpgfuncs.h"
+#include "recording/AviRecording.h"
+
+using namespace ardeno;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+struct Frames {
+    int32_t width = 0, height = 0;
+    std::vector<std::vector<uint8_t>> data;
+};
+
+Frames LoadFrames(const std::string& path) {
+    FrameMetadata metadata;
+    JpegDecoder decoder(&metadata);
+    AviRecording recording(decoder, metadata);
+    Frames frames;
+    if (recording.OpenRecording(path) != 0) {
+        std::fprintf(stderr, "cannot open %s\n", path.c_str());
+        return frames;
+    }
+    frames.width = recording.Info().width;
+    frames.height = recording.Info().height;
+    for (int32_t i = 0; i < recording.Info().frameCount; ++i) {
+        uint32_t offset = 0, size = 0;
+        if (recording.ReadFrame(i, recording.FrameBuffer(), &offset, &size) == 0) {
+            frames.data.emplace_back(recording.FrameBuffer(), recording.FrameBuffer() + size);
+        }
+    }
+    return frames;
+}
+
+// Runs `decodeOne(frameIndex)` over the frames for at least `seconds`;
+// returns frames per second (best of three rounds).
+double Measure(size_t frameCount, const std::function<void(size_t)>& decodeOne, double seconds = 1.0) {
+    double best = 0;
+    for (int round = 0; round < 3; ++round) {
+        size_t done = 0;
+        const auto start = Clock::now();
+        double elapsed = 0;
+        do {
+            for (size_t i = 0; i < frameCount; ++i) decodeOne(i);
+            done += frameCount;
+            elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+        } while (elapsed < seconds / 3);
+        best = std::max(best, done / elapsed);
+    }
+    return best;
+}
+
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    jmp_buf jump;
+};
+
+// libjpeg-turbo decoding from memory into a reused BGR buffer.
+class PeerDecoder {
+public:
+    PeerDecoder() {
+        cinfo_.err = jpeg_std_error(&error_.pub);
+        error_.pub.error_exit = [](j_common_ptr c) { longjmp(reinterpret_cast<ErrorManager*>(c->err)->jump, 1); };
+        jpeg_create_decompress(&cinfo_);
+    }
+    ~PeerDecoder() { jpeg_destroy_decompress(&cinfo_); }
+
+    bool Decode(const std::vector<uint8_t>& jpeg, int scaleDenom) {
+        if (setjmp(error_.jump)) {
+            jpeg_abort_decompress(&cinfo_);
+            return false;
+        }
+        jpeg_mem_src(&cinfo_, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
+        jpeg_read_header(&cinfo_, TRUE);
+        cinfo_.out_color_space = JCS_EXT_BGR;
+        cinfo_.dct_method = JDCT_IFAST;
+        cinfo_.do_fancy_upsampling = FALSE;
+        cinfo_.scale_num = 1;
+        cinfo_.scale_denom = static_cast<unsigned>(scaleDenom);
+        jpeg_start_decompress(&cinfo_);
+        const size_t stride = (static_cast<size_t>(cinfo_.output_width) * 3 + 3) & ~size_t{3};
+        if (buffer_.size() < stride * cinfo_.output_height) buffer_.resize(stride * cinfo_.output_height);
+        while (cinfo_.output_scanline < cinfo_.output_height) {
+            JSAMPROW rows[16];
+            JDIMENSION n = 0;
+            for (; n < 16 && cinfo_.output_scanline + n < cinfo_.output_height; ++n)
+                rows[n] = buffer_.data() + (cinfo_.output_scanline + n) * stride;
+            jpeg_read_scanlines(&cinfo_, rows, n);
+        }
+        jpeg_finish_decompress(&cinfo_);
+        return true;
+    }
+
+private:
+    jpeg_decompress_struct cinfo_{};
+    ErrorManager error_{};
+    std::vector<uint8_t> buffer_;
+};
+
+void Report(const char* what, double ours, double peer) {
+    std::printf("%-34s ours %9.1f fps   libjpeg-turbo %9.1f fps   ratio ours/peer %.2f\n", what, ours, peer,
+                ours / peer);
+}
+
+void BenchFullAndDc(const std::string& path, const char* label) {
+    Frames frames = LoadFrames(path);
+    if (frames.data.empty()) return;
+    FrameMetadata metadata;
+    JpegDecoder decoder(&metadata);
+    decoder.PrepareDecoderTables();
+    const int32_t pw = (frames.width + 15) & ~15, ph = (frames.height + 15) & ~15;
+    std::vector<int32_t> luma(static_cast<size_t>(pw) * ph), cb(luma.size() / 4), cr(luma.size() / 4);
+    decoder.AttachPlanes(frames.width, frames.height, luma.data(), cb.data(), cr.data());
+    const ptrdiff_t stride = DecodedFrame::StrideFor(frames.width);
+    std::vector<uint8_t> pixels(static_cast<size_t>(stride) * frames.height);
+    DecodedFrame bitmap{pixels.data(), frames.width, frames.height, stride};
+    PeerDecoder peer;
+
+    int bad = 0;
+    const double ours = Measure(frames.data.size(), [&](size_t i) {
+        int32_t interval;
+        uint32_t low;
+        const auto& f = frames.data[i];
+        if (decoder.DecodeFrameToBitmap(f.data(), f.size(), bitmap, static_cast<int32_t>(i), &interval, &low) != 0)
+            ++bad;
+    });
+    const double theirs = Measure(frames.data.size(), [&](size_t i) {
+        if (!peer.Decode(frames.data[i], 1)) ++bad;
+    });
+    Report((std::string("full decode ") + label).c_str(), ours, theirs);
+
+    const int32_t perRow = (frames.width + 7) / 8, rows = (frames.height + 7) / 8;
+    std::vector<int32_t> dc(static_cast<size_t>(perRow) * rows);
+    std::vector<int32_t> cbDc(static_cast<size_t>((perRow + 1) / 2) * ((rows + 1) / 2)), crDc(cbDc.size());
+    const double oursDc = Measure(frames.data.size(), [&](size_t i) {
+        const auto& f = frames.data[i];
+        if (decoder.DecodeFrameDCImage(f.data(), f.size(), dc.data(), cbDc.data(), crDc.data(), perRow, rows) != 0)
+            ++bad;
+    });
+    const double theirsDc = Measure(frames.data.size(), [&](size_t i) {
+        if (!peer.Decode(frames.data[i], 8)) ++bad;
+    });
+    Report((std::string("DC image ") + label + " (peer 1/8)").c_str(), oursDc, theirsDc);
+    if (bad) std::printf("  warning: %d decodes failed\n", bad);
+}
+
+void BenchOpen(const std::string& path) {
+    FrameMetadata metadata;
+    JpegDecoder decoder(&metadata);
+    AviRecording recording(decoder, metadata);
+    int opens = 0;
+    int32_t frames = 0;
+    size_t events = 0;
+    const auto start = Clock::now();
+    double elapsed = 0;
+    do {
+        if (recording.OpenRecording(path) != 0) {
+            std::printf("OpenRecording failed on %s\n", path.c_str());
+            return;
+        }
+        frames = recording.Info().frameCount;
+        events = metadata.eventFrameList.size();
+        ++opens;
+        elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    } while (elapsed < 2.0);
+    std::printf("OpenRecording, %d-frame event recording (%zu events): %.1f ms per open, %.0f frames/s\n", frames,
+                events, 1000 * elapsed / opens, frames * opens / elapsed);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string dir = argc > 1 ? argv[1] : "build/bench/fixtures";
+    BenchFullAndDc(dir + "/vga.avi", "640x480");
+    BenchFullAndDc(dir + "/sxga.avi", "1280x1024");
+    BenchOpen(dir + "/events100k.avi");
+    return 0;
+}
