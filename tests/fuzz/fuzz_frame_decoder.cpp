@@ -1,58 +1,7 @@
-// Arbitrary bytes through the header walk, the full decode and the DC-only
-// decode. The first two bytes choose the frame geometry, so that odd grids
-// and sides that are not multiples of 16 are reached too.
-#include <cstddef>
-#include <cstdint>
-#include <vector>
-
-#include "imaging/Jpgfuncs.h"
-#include "recording/FrameMetadata.h"
-
-using namespace ardeno;
+// libFuzzer target: the JPEG frame decoder over arbitrary bytes.
+#include "tests/fuzz/FuzzBodies.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 2) return 0;
-    const int32_t width = 1 + data[0] % 72;
-    const int32_t height = 1 + data[1] % 72;
-    data += 2;
-    size -= 2;
-
-    static FrameMetadata metadata;
-    static JpegDecoder decoder(&metadata);
-    metadata.dumpRtcData = true;  // no sink: must not crash
-    decoder.PrepareDecoderTables();
-    decoder.checkEoi = (size & 1) != 0;
-    decoder.forceGrey = (size & 2) != 0;
-
-    const int32_t paddedW = (width + 15) & ~15;
-    const int32_t paddedH = (height + 15) & ~15;
-    std::vector<int32_t> luma(static_cast<size_t>(paddedW) * paddedH);
-    std::vector<int32_t> cb(static_cast<size_t>(paddedW / 2) * (paddedH / 2));
-    std::vector<int32_t> cr(cb.size());
-    decoder.AttachPlanes(width, height, luma.data(), cb.data(), cr.data());
-
-    // Exact-size copies, so ASan sees any read past the data.
-    std::vector<uint8_t> bytes(data, data + size);
-    JpegFrameHeader frame;
-    JpegScanHeader scan;
-    FrameTimestamp timestamp = 0;
-    const uint8_t* flags = nullptr;
-    decoder.ParseFrameHeaders(bytes.data(), bytes.size(), &frame, &scan, &timestamp, &flags);
-
-    std::vector<uint8_t> pixels(static_cast<size_t>(DecodedFrame::StrideFor(width)) * height);
-    DecodedFrame bitmap{pixels.data(), width, height, DecodedFrame::StrideFor(width)};
-    int32_t interval = 0;
-    uint32_t low = 0;
-    decoder.DecodeFrameToBitmap(bytes.data(), bytes.size(), bitmap, 0, &interval, &low);
-
-    const int32_t perRow = (width + 7) / 8;
-    const int32_t rows = (height + 7) / 8;
-    std::vector<int32_t> dc(static_cast<size_t>(perRow) * rows);
-    std::vector<int32_t> cbDc(static_cast<size_t>((perRow + 1) / 2) * ((rows + 1) / 2));
-    std::vector<int32_t> crDc(cbDc.size());
-    decoder.DecodeFrameDCImage(bytes.data(), bytes.size(), dc.data(), cbDc.data(), crDc.data(), perRow, rows);
-    std::vector<uint8_t> preview(static_cast<size_t>(DecodedFrame::StrideFor(perRow)) * rows);
-    decoder.ConvertDCImageToPreview(preview.data(), dc.data(), cbDc.data(), crDc.data(), perRow, rows,
-                                    DecodedFrame::StrideFor(perRow));
+    ardeno::FuzzFrameDecoder(data, size);
     return 0;
 }

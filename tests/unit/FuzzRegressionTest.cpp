@@ -1,0 +1,76 @@
+// Replays the fuzz targets' past findings, and damaged copies of fixture
+// recordings, under the sanitizers: any read or write out of bounds aborts.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/fuzz/FuzzBodies.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<uint8_t> ReadBytes(const fs::path& path) {
+    std::ifstream f(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+size_t Replay(const char* target, void (*body)(const uint8_t*, size_t)) {
+    const fs::path dir = fs::path(ARDENO_TEST_DATA) / ".." / "fuzz" / "regressions" / target;
+    size_t count = 0;
+    if (!fs::exists(dir)) return 0;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        if (!entry.is_regular_file() || entry.path().extension() == ".md") continue;
+        const std::vector<uint8_t> bytes = ReadBytes(entry.path());
+        SCOPED_TRACE(entry.path().string());
+        body(bytes.data(), bytes.size());
+        ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
+TEST(FuzzRegression, PastFindingsRunClean) {
+    Replay("fuzz_frame_decoder", ardeno::FuzzFrameDecoder);
+    Replay("fuzz_avi_reader", ardeno::FuzzAviReader);
+}
+
+// Truncations and byte damage at every structural place of a real
+// recording: header fields, chunk sizes, index entries, JPEG segments and
+// entropy data.
+TEST(FuzzRegression, DamagedRecordingsNeverReadOutOfBounds) {
+    const fs::path work = fs::path(ARDENO_TEST_WORK) / "fuzzreg";
+    fs::create_directories(work);
+    const std::string path = (work / "base.avi").string();
+    const std::string command = std::string(ARDENO_FIXTURE_TOOL) + " avi '" + path +
+                                "' --width 40 --height 24 --frames 3 --events 1 --date-record --rtcd 0 --quality 60";
+    ASSERT_EQ(0, std::system(command.c_str()));
+    const std::vector<uint8_t> base = ReadBytes(path);
+    ASSERT_GT(base.size(), 600u);
+
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    size_t runs = 0;
+    for (size_t cut = 0; cut < base.size(); cut += 37) {
+        ardeno::FuzzAviReader(base.data(), cut);
+        ++runs;
+    }
+    for (int round = 0; round < 300; ++round) {
+        std::vector<uint8_t> bytes = base;
+        const int flips = 1 + static_cast<int>(next() % 4);
+        for (int i = 0; i < flips; ++i) bytes[next() % bytes.size()] = static_cast<uint8_t>(next() >> 16);
+        ardeno::FuzzAviReader(bytes.data(), bytes.size());
+        // The same damage to a bare frame, through every decode path.
+        std::vector<uint8_t> frame = {40 - 1, 24 - 1};
+        frame.insert(frame.end(), bytes.begin() + 232 + 8, bytes.end());
+        ardeno::FuzzFrameDecoder(frame.data(), frame.size() / (1 + round % 3));
+        ++runs;
+    }
+    EXPECT_EQ(runs, (base.size() + 36) / 37 + 300);
+}
