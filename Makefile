@@ -28,7 +28,7 @@ cli: bootstrap
 	@cmake --preset native >/dev/null
 	@cmake --build build/native -j$(JOBS) --target ardeno-cli
 
-run: native
+run: build
 	@./scripts/run-demo.sh
 
 test: bootstrap
