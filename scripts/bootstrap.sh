@@ -7,7 +7,7 @@ PACKAGES="
 make cmake ninja-build g++ clang libclang-rt-14-dev
 libgtest-dev libgmock-dev libbenchmark-dev
 libjpeg62-turbo-dev libturbojpeg0-dev libjpeg-turbo-progs
-ffmpeg
+ffmpeg libavcodec-dev libavformat-dev libavutil-dev
 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev
 wine wine64 xvfb xauth x11-utils imagemagick alsa-utils libasound2-plugins
 "
