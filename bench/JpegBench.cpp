@@ -46,22 +46,30 @@ Frames LoadFrames(const std::string& path) {
     return frames;
 }
 
-// Runs `decodeOne(frameIndex)` over the frames for at least `seconds`;
-// returns frames per second (best of three rounds).
-double Measure(size_t frameCount, const std::function<void(size_t)>& decodeOne, double seconds = 1.0) {
-    double best = 0;
-    for (int round = 0; round < 3; ++round) {
-        size_t done = 0;
-        const auto start = Clock::now();
-        double elapsed = 0;
-        do {
-            for (size_t i = 0; i < frameCount; ++i) decodeOne(i);
-            done += frameCount;
-            elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-        } while (elapsed < seconds / 3);
-        best = std::max(best, done / elapsed);
+// Frames per second of one pass over the frames, repeated for at least
+// `seconds`.
+double MeasureOnce(size_t frameCount, const std::function<void(size_t)>& decodeOne, double seconds) {
+    size_t done = 0;
+    const auto start = Clock::now();
+    double elapsed = 0;
+    do {
+        for (size_t i = 0; i < frameCount; ++i) decodeOne(i);
+        done += frameCount;
+        elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    } while (elapsed < seconds);
+    return done / elapsed;
+}
+
+// Ours and the peer in alternating rounds, best round of each, so that a
+// change of load on the machine hits both alike.
+std::pair<double, double> MeasurePair(size_t frameCount, const std::function<void(size_t)>& ours,
+                                      const std::function<void(size_t)>& peer) {
+    double bestOurs = 0, bestPeer = 0;
+    for (int round = 0; round < 5; ++round) {
+        bestOurs = std::max(bestOurs, MeasureOnce(frameCount, ours, 0.3));
+        bestPeer = std::max(bestPeer, MeasureOnce(frameCount, peer, 0.3));
     }
-    return best;
+    return {bestOurs, bestPeer};
 }
 
 struct ErrorManager {
@@ -131,29 +139,33 @@ void BenchFullAndDc(const std::string& path, const char* label) {
     PeerDecoder peer;
 
     int bad = 0;
-    const double ours = Measure(frames.data.size(), [&](size_t i) {
-        int32_t interval;
-        uint32_t low;
-        const auto& f = frames.data[i];
-        if (decoder.DecodeFrameToBitmap(f.data(), f.size(), bitmap, static_cast<int32_t>(i), &interval, &low) != 0)
-            ++bad;
-    });
-    const double theirs = Measure(frames.data.size(), [&](size_t i) {
-        if (!peer.Decode(frames.data[i], 1)) ++bad;
-    });
+    const auto [ours, theirs] = MeasurePair(
+        frames.data.size(),
+        [&](size_t i) {
+            int32_t interval;
+            uint32_t low;
+            const auto& f = frames.data[i];
+            if (decoder.DecodeFrameToBitmap(f.data(), f.size(), bitmap, static_cast<int32_t>(i), &interval, &low))
+                ++bad;
+        },
+        [&](size_t i) {
+            if (!peer.Decode(frames.data[i], 1)) ++bad;
+        });
     Report((std::string("full decode ") + label).c_str(), ours, theirs);
 
     const int32_t perRow = (frames.width + 7) / 8, rows = (frames.height + 7) / 8;
     std::vector<int32_t> dc(static_cast<size_t>(perRow) * rows);
     std::vector<int32_t> cbDc(static_cast<size_t>((perRow + 1) / 2) * ((rows + 1) / 2)), crDc(cbDc.size());
-    const double oursDc = Measure(frames.data.size(), [&](size_t i) {
-        const auto& f = frames.data[i];
-        if (decoder.DecodeFrameDCImage(f.data(), f.size(), dc.data(), cbDc.data(), crDc.data(), perRow, rows) != 0)
-            ++bad;
-    });
-    const double theirsDc = Measure(frames.data.size(), [&](size_t i) {
-        if (!peer.Decode(frames.data[i], 8)) ++bad;
-    });
+    const auto [oursDc, theirsDc] = MeasurePair(
+        frames.data.size(),
+        [&](size_t i) {
+            const auto& f = frames.data[i];
+            if (decoder.DecodeFrameDCImage(f.data(), f.size(), dc.data(), cbDc.data(), crDc.data(), perRow, rows))
+                ++bad;
+        },
+        [&](size_t i) {
+            if (!peer.Decode(frames.data[i], 8)) ++bad;
+        });
     Report((std::string("DC image ") + label + " (peer 1/8)").c_str(), oursDc, theirsDc);
     if (bad) std::printf("  warning: %d decodes failed\n", bad);
 }

@@ -4,7 +4,9 @@
 
 #include "imaging/JpegTables.h"
 
-#if defined(ARDENO_JPEG_SSE2)
+#if defined(ARDENO_JPEG_AVX2)
+#include <immintrin.h>
+#elif defined(ARDENO_JPEG_SSE2)
 #include <emmintrin.h>
 #endif
 
@@ -162,6 +164,127 @@ void InverseDctVector(int32_t* coef, int last, int32_t* out, ptrdiff_t stride, b
     }
 }
 
+#if defined(ARDENO_JPEG_AVX2)
+
+#define ARDENO_AVX2 __attribute__((target("avx2")))
+
+// Eight transforms side by side: the row pass handles every row at once.
+struct W {
+    __m256i v;
+};
+ARDENO_AVX2 inline W operator+(W a, W b) {
+    return {_mm256_add_epi32(a.v, b.v)};
+}
+ARDENO_AVX2 inline W operator-(W a, W b) {
+    return {_mm256_sub_epi32(a.v, b.v)};
+}
+ARDENO_AVX2 inline W Sar(W a, int n) {
+    return {_mm256_srai_epi32(a.v, n)};
+}
+ARDENO_AVX2 inline W Neg(W a) {
+    return {_mm256_sub_epi32(_mm256_setzero_si256(), a.v)};
+}
+
+ARDENO_AVX2 inline W OpA(W v) {
+    W t = Sar(v, 2) + v;
+    t = Sar(t, 2) + v;
+    t = Sar(t, 1) + v;
+    t = Sar(t, 2) + v;
+    return Sar(t, 1);
+}
+ARDENO_AVX2 inline W OpB(W v) {
+    W t = Sar(v, 4) + v;
+    t = Sar(t, 1) + v;
+    return Sar(t, 2);
+}
+ARDENO_AVX2 inline W OpC(W v) {
+    W t = Sar(v, 2) + v;
+    t = Sar(t, 2) + v;
+    t = Sar(t, 4) + v;
+    return Sar(t, 1);
+}
+ARDENO_AVX2 inline W OpD(W v) {
+    W t = Sar(v, 2) + v;
+    t = Sar(t, 1) + v;
+    t = Sar(t, 1) + v;
+    t = Sar(t, 1) + v;
+    t = Sar(t, 3) + v;
+    return Sar(t, 2) + v;
+}
+
+ARDENO_AVX2 inline void Transform(const W* x, W* y) {
+    const W a0 = x[0] + x[4], a1 = x[0] - x[4], s = x[2] + x[6], c = OpA(x[2] - x[6]);
+    const W e0 = a0 + s + c, e3 = a0 - s - c, e1 = a1 + c, e2 = a1 - c;
+    const W p = x[1] + x[7] + x[5] + x[3], q = x[1] + x[7] - x[5] - x[3], m = x[5] - x[3], o = x[1] - x[7];
+    const W t = OpB(Neg(m + o));
+    const W u = OpC(Neg(m)) + t;
+    const W v = OpA(q);
+    const W g = OpD(o) + t;
+    const W h = p + g, g2 = g + v, f = v - u;
+    y[0] = e0 + h;
+    y[1] = e1 + g2;
+    y[2] = e2 + f;
+    y[3] = e3 - u;
+    y[4] = e3 + u;
+    y[5] = e2 - f;
+    y[6] = e1 - g2;
+    y[7] = e0 - h;
+}
+
+ARDENO_AVX2 inline void Transpose8(const W* in, W* out) {
+    __m256i t[8], u[8];
+    for (int i = 0; i < 8; i += 2) {
+        t[i] = _mm256_unpacklo_epi32(in[i].v, in[i + 1].v);
+        t[i + 1] = _mm256_unpackhi_epi32(in[i].v, in[i + 1].v);
+    }
+    for (int i = 0; i < 8; i += 4) {
+        u[i] = _mm256_unpacklo_epi64(t[i], t[i + 2]);
+        u[i + 1] = _mm256_unpackhi_epi64(t[i], t[i + 2]);
+        u[i + 2] = _mm256_unpacklo_epi64(t[i + 1], t[i + 3]);
+        u[i + 3] = _mm256_unpackhi_epi64(t[i + 1], t[i + 3]);
+    }
+    for (int i = 0; i < 4; ++i) {
+        out[i].v = _mm256_permute2x128_si256(u[i], u[i + 4], 0x20);
+        out[i + 4].v = _mm256_permute2x128_si256(u[i], u[i + 4], 0x31);
+    }
+}
+
+ARDENO_AVX2 void InverseDctAvx2(int32_t* coef, int32_t* out, ptrdiff_t stride, bool luma) {
+    // coef[j * 8 + r] holds row r, column j: lanes are rows in the row pass.
+    // Written out: as a loop the compiler turns the clearing into a slow memset call.
+    __m256i* const c = reinterpret_cast<__m256i*>(coef);
+    const __m256i zero = _mm256_setzero_si256();
+    W x[8] = {{_mm256_loadu_si256(c)},     {_mm256_loadu_si256(c + 1)}, {_mm256_loadu_si256(c + 2)},
+              {_mm256_loadu_si256(c + 3)}, {_mm256_loadu_si256(c + 4)}, {_mm256_loadu_si256(c + 5)},
+              {_mm256_loadu_si256(c + 6)}, {_mm256_loadu_si256(c + 7)}};
+    _mm256_storeu_si256(c, zero);
+    _mm256_storeu_si256(c + 1, zero);
+    _mm256_storeu_si256(c + 2, zero);
+    _mm256_storeu_si256(c + 3, zero);
+    _mm256_storeu_si256(c + 4, zero);
+    _mm256_storeu_si256(c + 5, zero);
+    _mm256_storeu_si256(c + 6, zero);
+    _mm256_storeu_si256(c + 7, zero);
+    W rows[8];
+    Transform(x, rows);
+    // Column pass: lanes are columns; input r is row r of the row pass result.
+    Transpose8(rows, x);
+    W y[8];
+    Transform(x, y);
+    for (int i = 0; i < 8; ++i) {
+        __m256i s = _mm256_srai_epi32(y[i].v, 10);
+        if (luma) {
+            s = _mm256_add_epi32(s, _mm256_set1_epi32(128));  // |s| < 2^22: no overflow
+            s = _mm256_min_epi32(_mm256_max_epi32(s, zero), _mm256_set1_epi32(255));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i * stride), s);
+    }
+}
+
+#undef ARDENO_AVX2
+
+#endif
+
 #else
 
 inline uint32_t Sar(uint32_t v, int n) {
@@ -248,6 +371,16 @@ void InverseDctScalar(int32_t* coef, int last, int32_t* out, ptrdiff_t stride, b
 }  // namespace
 
 void InverseDct(int32_t* coef, int last, int32_t* out, ptrdiff_t stride, bool luma) {
+#if defined(ARDENO_JPEG_AVX2)
+    if (last > 0 && __builtin_cpu_supports("avx2")) {
+        InverseDctAvx2(coef, out, stride, luma);
+        return;
+    }
+#endif
+    InverseDctBaseline(coef, last, out, stride, luma);
+}
+
+void InverseDctBaseline(int32_t* coef, int last, int32_t* out, ptrdiff_t stride, bool luma) {
     if (last <= 0) {
         DcOnly(coef, out, stride, luma);
         return;

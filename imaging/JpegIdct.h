@@ -6,6 +6,11 @@
 // ARDENO_JPEG_NO_SIMD selects the plain ones anywhere.
 #if defined(__SSE2__) && !defined(ARDENO_JPEG_NO_SIMD)
 #define ARDENO_JPEG_SSE2 1
+// With GCC or clang on x86 an AVX2 transform is added, chosen at run time
+// when the processor has it.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define ARDENO_JPEG_AVX2 1
+#endif
 #endif
 
 namespace ardeno::jpeg {
@@ -28,5 +33,8 @@ constexpr int IdctInputIndex(int natural) {
 // `last` is the last zig-zag index that may be non-zero. `coef` is cleared on
 // return, ready for the next block.
 void InverseDct(int32_t* coef, int last, int32_t* out, ptrdiff_t stride, bool luma);
+
+// The same transform without AVX2 (SSE2 or plain), for comparing the paths.
+void InverseDctBaseline(int32_t* coef, int last, int32_t* out, ptrdiff_t stride, bool luma);
 
 }  // namespace ardeno::jpeg

@@ -236,15 +236,17 @@ constexpr auto kStoreOrder = [] {
     return t;
 }();
 
-// AC look-up over the next 11 bits resolving code and value bits together
+// AC look-up over the next kFastAcBits bits resolving code and value bits together
 // when both fit; `length` 0 sends the decoder to the full 16-bit table.
+// The length comes first so the shift that consumes it can take it straight
+// from the loaded entry: it is the chain every coefficient waits on.
 struct FastAc {
-    int16_t value = 0;   // the coefficient, or with kFastAcCodeOnly its value bit count
-    uint8_t run = 0;     // zig-zag steps before the coefficient (| kFastAcCodeOnly), or kFastAcEnd / kFastAcZeroRun
     uint8_t length = 0;  // code plus value bits (with kFastAcCodeOnly: code bits)
+    uint8_t run = 0;     // zig-zag steps before the coefficient (| kFastAcCodeOnly), or kFastAcEnd / kFastAcZeroRun
+    int16_t value = 0;   // the coefficient, or with kFastAcCodeOnly its value bit count
 };
-constexpr int kFastAcBits = 11;
-constexpr uint8_t kFastAcCodeOnly = 0x40;  // value bits follow outside the 11 bits
+constexpr int kFastAcBits = 12;
+constexpr uint8_t kFastAcCodeOnly = 0x40;  // value bits follow outside the looked-up bits
 constexpr uint8_t kFastAcEnd = 0xFF;
 constexpr uint8_t kFastAcZeroRun = 0xFE;
 
@@ -270,7 +272,7 @@ struct JpegDecoder::State {
     int32_t predictor[3] = {};
     uint8_t errorByte = 0;
     size_t consumed = 0;  // bytes taken by the last entropy decode
-    alignas(16) int32_t block[64] = {};
+    alignas(32) int32_t block[64] = {};
 
     // Attached recording geometry and planes.
     int32_t width = 0, height = 0, paddedWidth = 0, paddedHeight = 0;

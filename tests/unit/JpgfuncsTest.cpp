@@ -96,15 +96,23 @@ TEST(JpgIdct, MatchesTheShiftAddTransformOnRandomBlocks) {
             std::fill(natural + 1, natural + 64, 0);
             last = 0;
         }
-        std::fill(coef, coef + 64, 0);
-        for (int n = 0; n < 64; ++n) coef[jpeg::IdctInputIndex(n)] = natural[n];
         const bool luma = iter % 2 == 0;
-        std::fill(out, out + 96, -7);
-        jpeg::InverseDct(coef, last, out, 12, luma);
         RefIdct(natural, expected, luma);
-        for (int i = 0; i < 64; ++i) ASSERT_EQ(out[(i / 8) * 12 + i % 8], expected[i]) << "iteration " << iter;
-        for (int r = 0; r < 8; ++r) ASSERT_EQ(out[r * 12 + 8], -7);  // nothing beyond the block
-        for (int i = 0; i < 64; ++i) ASSERT_EQ(coef[i], 0);          // cleared for the next block
+        // The path chosen for this processor and the one without AVX2.
+        for (int path = 0; path < 2; ++path) {
+            for (int n = 0; n < 64; ++n) coef[jpeg::IdctInputIndex(n)] = natural[n];
+            std::fill(out, out + 96, -7);
+            if (path == 0) {
+                jpeg::InverseDct(coef, last, out, 12, luma);
+            } else {
+                jpeg::InverseDctBaseline(coef, last, out, 12, luma);
+            }
+            for (int i = 0; i < 64; ++i) {
+                ASSERT_EQ(out[(i / 8) * 12 + i % 8], expected[i]) << "iteration " << iter << " path " << path;
+            }
+            for (int r = 0; r < 8; ++r) ASSERT_EQ(out[r * 12 + 8], -7);  // nothing beyond the block
+            for (int i = 0; i < 64; ++i) ASSERT_EQ(coef[i], 0);          // cleared for the next block
+        }
     }
     // A row that holds only x0 gives x0 everywhere; a flat block is DC / 8.
     std::fill(coef, coef + 64, 0);
