@@ -195,10 +195,8 @@ void BenchOpen(const std::string& path) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    const std::string dir = argc > 1 ? argv[1] : "build/bench/fixtures";
+void RunJpegBench(const std::string& dir) {
     BenchFullAndDc(dir + "/vga.avi", "640x480");
     BenchFullAndDc(dir + "/sxga.avi", "1280x1024");
     BenchOpen(dir + "/events100k.avi");
-    return 0;
 }

@@ -21,7 +21,13 @@ const char kUsage[] =
     "  meta FILE --csv                            per-frame metadata as CSV\n"
     "  frame FILE N OUT.bmp|OUT.jpg [--bw]        frame N decoded, or its recorded bytes\n"
     "  motion FILE [--threshold T] [--from N] [--backward]\n"
-    "                                             next frame with motion\n";
+    "                                             next frame with motion\n"
+    "streams (.m4v, .tkm):\n"
+    "  info FILE [--json]                         size, pictures, key pictures, elapsed time, sound\n"
+    "  frame FILE N OUT.bmp [--deblock 0|1|2] [--bw]\n"
+    "                                             picture N as a bitmap\n"
+    "  yuv FILE OUT [--frames K]                  decoded pictures as raw I420 planes\n"
+    "  seek FILE POSITION [--unit U] [--backward] the key picture a seek finds\n";
 
 std::vector<std::string> Arguments(int argc, char** argv) {
     std::vector<std::string> args;
@@ -58,13 +64,22 @@ int main(int argc, char** argv) {
         }
         CliArgs parsed(args);
         const std::string command = args[0];
+        const bool stream = parsed.PositionalCount() > 1 && IsStreamPath(parsed.Positional(1, "path"));
         int status;
         if (command == "info") {
-            status = AviInfo(parsed, stdout);
+            status = stream ? StreamInfo(parsed, stdout) : AviInfo(parsed, stdout);
+        } else if (command == "frame") {
+            status = stream ? StreamFrame(parsed, stdout) : AviFrame(parsed, stdout);
+        } else if (command == "yuv" && stream) {
+            status = StreamYuv(parsed, stdout);
+        } else if (command == "seek" && stream) {
+            status = StreamSeek(parsed, stdout);
+        } else if (stream && (command == "meta" || command == "motion")) {
+            throw CliError(command + " works on AVI recordings only");
+        } else if (command == "yuv" || command == "seek") {
+            throw CliError(command + " works on .m4v and .tkm recordings only");
         } else if (command == "meta") {
             status = AviMeta(parsed, stdout);
-        } else if (command == "frame") {
-            status = AviFrame(parsed, stdout);
         } else if (command == "motion") {
             status = AviMotion(parsed, stdout);
         } else {

@@ -20,4 +20,11 @@ make_fixture "$FIX/vga.avi" --width 640 --height 480 --frames 40 --scene detail 
 make_fixture "$FIX/sxga.avi" --width 1280 --height 1024 --frames 20 --scene detail --quality 85
 make_fixture "$FIX/events100k.avi" --width 64 --height 48 --frames 100000 --scene flat --quality 50 \
     --events 5,500,5000,50000,99999
+make_stream() {
+    local out=$1
+    shift
+    [ -f "$out" ] || "$TOOL" m4v "$out" "$@" >/dev/null
+}
+make_stream "$FIX/vga.m4v" --width 640 --height 480 --frames 60 --gop 12 --qscale 4 --scene detail
+make_stream "$FIX/hd720.m4v" --width 1280 --height 720 --frames 40 --gop 12 --qscale 4 --scene colour
 build/bench/bin/ardeno_bench "$FIX"

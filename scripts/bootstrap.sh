@@ -4,7 +4,7 @@
 set -e
 
 PACKAGES="
-make cmake ninja-build g++ clang libclang-rt-14-dev
+make cmake ninja-build pkg-config g++ clang libclang-rt-14-dev
 libgtest-dev libgmock-dev libbenchmark-dev
 libjpeg62-turbo-dev libturbojpeg0-dev libjpeg-turbo-progs
 ffmpeg libavcodec-dev libavformat-dev libavutil-dev

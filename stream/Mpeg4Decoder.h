@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -52,8 +53,27 @@ public:
     int32_t MacroblockCount() const;
     void LastVector(int32_t macroblock, int32_t& x, int32_t& y) const;
 
+    // Layer and VOP fields (for the CLI and tests).
+    int32_t TimeIncrementBits() const;
+    int32_t MacroblockColumns() const;
+    int32_t MacroblockRows() const;
+    int32_t VopCodingType() const;       // of the last VOP header read
+    int32_t VopTimeIncrement() const;    // of the last VOP header read
+    int32_t ModuloTimeBaseBits() const;  // z of the last VOP header read
+
+    // The bit reader of the picture decoder (Mpeg4BitReader.h).
+    class BitReader;
+
+    // Tests: the layer a VOL header would set (with its planes), and a VOP
+    // read from a buffer that starts at its start code; the buffer's end is
+    // the end of the file.
+    bool SetLayerForTesting(int32_t width, int32_t height, uint16_t timeIncrementResolution);
+    bool DecodeVopFromBuffer(const uint8_t* data, size_t size, int32_t* quantOut);
+
+    struct State;  // opaque
+
 private:
-    struct State;
+    bool DecodeVopWith(BitReader& reader, int32_t* quantOut);
     std::unique_ptr<State> state_;
 };
 

@@ -1,0 +1,57 @@
+#pragma once
+#include <cstdint>
+
+#if defined(__SSE2__) && !defined(ARDENO_MPEG4_NO_SIMD)
+#define ARDENO_MPEG4_SSE2 1
+#endif
+
+namespace ardeno::mpeg4 {
+
+// Raster position of each zig-zag scan index.
+inline constexpr uint8_t kZigzag[64] = {
+    0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
+    41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
+    30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63,
+};
+
+// Default quantiser matrices, raster order.
+inline constexpr uint8_t kIntraMatrix[64] = {
+    8,  17, 18, 19, 21, 23, 25, 27, 17, 18, 19, 21, 23, 25, 27, 28, 20, 21, 22, 23, 24, 26,
+    28, 30, 21, 22, 23, 24, 26, 28, 30, 32, 22, 23, 24, 26, 28, 30, 32, 35, 23, 24, 26, 28,
+    30, 32, 35, 38, 25, 26, 28, 30, 32, 35, 38, 41, 27, 28, 30, 32, 35, 38, 41, 45,
+};
+inline constexpr uint8_t kInterMatrix[64] = {
+    16, 17, 18, 19, 20, 21, 22, 23, 17, 18, 19, 20, 21, 22, 23, 24, 18, 19, 20, 21, 22, 23,
+    24, 25, 19, 20, 21, 22, 23, 24, 26, 27, 20, 21, 22, 23, 25, 26, 27, 28, 21, 22, 23, 24,
+    26, 27, 28, 30, 22, 23, 24, 26, 27, 28, 30, 31, 23, 24, 25, 27, 28, 30, 31, 33,
+};
+
+// Weights and DC scalers of one quantiser value.
+struct QuantTables {
+    int32_t quant = -1;
+    int32_t intraWeight[64] = {};
+    int32_t interWeight[64] = {};
+    int32_t lumaDcScaler = 8;
+    int32_t chromaDcScaler = 8;
+};
+
+void ComputeQuantTables(int32_t quant, QuantTables& tables);
+
+// Dequantised coefficient of one level (intra AC, and inter including DC).
+// 64-bit products: a running quantiser pushed far by dquant makes large
+// weights; the result is wrapped to 32 bits like every other overflow.
+constexpr int32_t DequantIntra(int32_t level, int32_t weight) {
+    return static_cast<int32_t>(static_cast<uint32_t>((2 * int64_t{level} * weight) >> 1));
+}
+constexpr int32_t DequantInter(int32_t level, int32_t weight) {
+    const int64_t v = 2 * int64_t{level} + (level > 0) - (level < 0);
+    return static_cast<int32_t>(static_cast<uint32_t>((v * weight) >> 1));
+}
+
+// The 16-bit inverse DCT. `in` holds F x 8 (wrapped to 16 bits) in raster
+// order; `out` receives the samples, -256 ... 255.
+void InverseDct(const int16_t* in, int16_t* out);
+// The same transform written out plainly, one value at a time.
+void InverseDctReference(const int16_t* in, int16_t* out);
+
+}  // namespace ardeno::mpeg4
