@@ -23,4 +23,14 @@ fuzz_frame_decoder)
         { printf "\\x$(printf %02x $(($1 - 1)))\\x$(printf %02x $(($2 - 1)))"; cat "$tmp/f.jpg"; } > "$corpus/$1x$2-$4"
     done
     ;;
+fuzz_raw_stream)
+    "$TOOL" m4v "$corpus/small.m4v" --width 64 --height 48 --frames 10 --gop 4 --scene noise >/dev/null
+    "$TOOL" tkm "$corpus/sound.tkm" --width 48 --height 32 --frames 8 --gop 4 --encoder own --lead-in >/dev/null
+    "$TOOL" m4v "$corpus/motion.m4v" --width 48 --height 48 --frames 12 --gop 6 --scene noise --encoder own --dquant \
+        --stuffing --fcode 2 >/dev/null
+    ;;
+fuzz_stream_seek)
+    "$TOOL" tkm "$tmp/seek.tkm" --width 32 --height 32 --frames 12 --gop 3 --scene noise >/dev/null
+    { cat "$tmp/seek.tkm"; printf '\x01\x00\x02\x83'; } > "$corpus/seek.tkm"
+    ;;
 esac

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/fuzz/FuzzBodies.h"
+#include "tests/fuzz/FuzzStreamBodies.h"
 
 namespace fs = std::filesystem;
 
@@ -39,6 +40,33 @@ size_t Replay(const char* target, void (*body)(const uint8_t*, size_t)) {
 TEST(FuzzRegression, PastFindingsRunClean) {
     Replay("fuzz_frame_decoder", ardeno::FuzzFrameDecoder);
     Replay("fuzz_avi_reader", ardeno::FuzzAviReader);
+    Replay("fuzz_raw_stream", ardeno::FuzzRawStream);
+    Replay("fuzz_stream_seek", ardeno::FuzzStreamSeek);
+}
+
+// The same for a stream recording with sound, motion, dquant and stuffing:
+// cuts anywhere, and damage in headers, packets and pictures.
+TEST(FuzzRegression, DamagedStreamsNeverReadOutOfBounds) {
+    const fs::path work = fs::path(ARDENO_TEST_WORK) / "fuzzreg";
+    fs::create_directories(work);
+    const std::string path = (work / "base.tkm").string();
+    const std::string command = std::string(ARDENO_FIXTURE_TOOL) + " tkm '" + path +
+                                "' --width 48 --height 32 --frames 6 --gop 3 --encoder own --dquant --stuffing "
+                                "--lead-in --scene noise > /dev/null";
+    ASSERT_EQ(0, std::system(command.c_str()));
+    const std::vector<uint8_t> base = ReadBytes(path);
+    ASSERT_GT(base.size(), 2048u);
+
+    uint32_t seed = 777;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    for (size_t cut = 1024; cut < base.size(); cut += 97) ardeno::FuzzRawStream(base.data(), cut);
+    for (int round = 0; round < 200; ++round) {
+        std::vector<uint8_t> bytes = base;
+        const int flips = 1 + static_cast<int>(next() % 3);
+        for (int i = 0; i < flips; ++i) bytes[next() % bytes.size()] = static_cast<uint8_t>(next() >> 16);
+        ardeno::FuzzRawStream(bytes.data(), bytes.size());
+        ardeno::FuzzStreamSeek(bytes.data(), bytes.size());
+    }
 }
 
 // Truncations and byte damage at every structural place of a real
