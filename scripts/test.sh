@@ -29,6 +29,9 @@ mkdir -p "$ARDENO_WIN_FIXTURES"
 build/native/bin/ardeno-fixture avi "$ARDENO_WIN_FIXTURES/harness.avi" --width 320 --height 240 --frames 40 \
     --scene moving --motion-start 10 --quality 85
 build/native/bin/ardeno-cli frame "$ARDENO_WIN_FIXTURES/harness.avi" 7 "$ARDENO_WIN_FIXTURES/harness-7.bmp" >/dev/null
+# A stream of several mapping windows, with sound and motion.
+build/native/bin/ardeno-fixture tkm "$ARDENO_WIN_FIXTURES/harness.tkm" --width 320 --height 240 --frames 40 \
+    --gop 10 --qscale 2 --scene noise --encoder own --lead-in >/dev/null
 ctest --test-dir build/win64 --output-on-failure
 wine_stop
 trap - EXIT

@@ -25,6 +25,19 @@ diff -u "$WORK/meta-native.csv" "$WORK/meta.csv" || fail "meta --csv differs"
 $RUN frame "$(winpath "$FIX/harness.avi")" 7 "$(winpath "$WORK/frame7.bmp")" >/dev/null
 cmp "$FIX/harness-7.bmp" "$WORK/frame7.bmp" || fail "frame 7 differs"
 
+# Streams through the Win32 mapping: key pictures, sound, elapsed time and
+# every decoded plane must match.
+$RUN info "$(winpath "$FIX/harness.tkm")" --json | tr -d '\r' > "$WORK/tkm.json"
+"$NATIVE" info "$FIX/harness.tkm" --json > "$WORK/tkm-native.json"
+diff -u "$WORK/tkm-native.json" "$WORK/tkm.json" || fail "stream info --json differs"
+grep -q '"pictures": 40' "$WORK/tkm.json" || fail "stream pictures missing"
+$RUN yuv "$(winpath "$FIX/harness.tkm")" "$(winpath "$WORK/tkm.yuv")" >/dev/null
+"$NATIVE" yuv "$FIX/harness.tkm" "$WORK/tkm-native.yuv" >/dev/null
+cmp "$WORK/tkm-native.yuv" "$WORK/tkm.yuv" || fail "stream planes differ"
+$RUN frame "$(winpath "$FIX/harness.tkm")" 33 "$(winpath "$WORK/tkm33.bmp")" >/dev/null
+"$NATIVE" frame "$FIX/harness.tkm" 33 "$WORK/tkm33-native.bmp" >/dev/null
+cmp "$WORK/tkm33-native.bmp" "$WORK/tkm33.bmp" || fail "stream picture 33 differs"
+
 printf 'not a recording' > "$WORK/bad.avi"
 if $RUN info "$(winpath "$WORK/bad.avi")" > "$WORK/bad.out" 2> "$WORK/bad.err"; then fail "bad file accepted"; fi
 grep -q "cannot open recording" "$WORK/bad.err" || fail "no message for a bad file"
