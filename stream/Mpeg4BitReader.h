@@ -32,6 +32,9 @@ public:
 
     bool Fast() const { return !forceSlow_ && end_ - cur_ >= 8; }
 
+    // True when at least n bytes follow the cursor and the fast path is allowed.
+    bool Ahead(ptrdiff_t n) const { return !forceSlow_ && end_ - cur_ >= n; }
+
     // Valid only when Fast(): the next 32 bits, first bit in the MSB.
     uint32_t Show32() const {
         uint64_t v;
@@ -94,6 +97,8 @@ public:
     }
 
 private:
+    friend class Mpeg4BitCache;
+
     static uint64_t ByteSwap(uint64_t v) {
 #if defined(__GNUC__)
         return __builtin_bswap64(v);
@@ -153,5 +158,60 @@ private:
 };
 
 using Mpeg4BitReader = Mpeg4Decoder::BitReader;
+
+// The reader's position held in registers for a run of codes: up to 64 bits
+// in a cache, refilled four bytes at a time. The caller makes sure the run
+// stays within bytes that BitReader::Ahead promised, and hands the position
+// back (Store) before using the reader again.
+class Mpeg4BitCache {
+public:
+    explicit Mpeg4BitCache(const Mpeg4BitReader& r) { Load(r); }
+
+    void Load(const Mpeg4BitReader& r) {
+        next_ = r.cur_ + 4;
+        cache_ = uint64_t{Load32(r.cur_)} << (32 + r.bit_);
+        count_ = 32 - r.bit_;
+    }
+    void Store(Mpeg4BitReader& r) const {
+        // count_ bits are still unread of the bytes before next_.
+        const uint8_t* cur = next_ - (count_ + 7) / 8;
+        r.cur_ = cur;
+        r.bit_ = (8 - count_ % 8) % 8;
+    }
+
+    // At least 32 bits in the cache afterwards.
+    void Refill() {
+        if (count_ < 32) {
+            cache_ |= uint64_t{Load32(next_)} << (32 - count_);
+            next_ += 4;
+            count_ += 32;
+        }
+    }
+    // The next 32 bits (after Refill), first bit in the MSB.
+    uint32_t Show32() const { return static_cast<uint32_t>(cache_ >> 32); }
+    // n <= 32, after Refill.
+    void Skip(int n) {
+        cache_ <<= n;
+        count_ -= n;
+    }
+
+private:
+    static uint32_t Load32(const uint8_t* p) {
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        if constexpr (std::endian::native == std::endian::little) {
+#if defined(__GNUC__)
+            v = __builtin_bswap32(v);
+#else
+            v = (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
+#endif
+        }
+        return v;
+    }
+
+    const uint8_t* next_;
+    uint64_t cache_;
+    int count_;
+};
 
 }  // namespace ardeno

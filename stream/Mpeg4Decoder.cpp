@@ -1,6 +1,7 @@
 #include "stream/Mpeg4Decoder.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <climits>
 #include <cstdio>
@@ -34,6 +35,23 @@ constexpr int32_t kDcThreshold[8] = {0, 13, 15, 17, 19, 21, 23, 999};
 constexpr int32_t kDquant[4] = {-1, -2, 1, 2};
 
 enum : int { kVopI = 0, kVopP = 1, kVopB = 2 };
+
+// The most one block's coefficients can take: 64 codes of at most 30 bits,
+// plus the bytes the bit cache reads ahead.
+constexpr ptrdiff_t kBlockBytes = 64 * 30 / 8 + 16;
+
+// Per scan index: the raster position (bits 0-7), its row hint bit (8-15)
+// and its AC row hint bit (16-23), in one word.
+constexpr std::array<uint32_t, 64> BuildScan() {
+    std::array<uint32_t, 64> scan{};
+    for (int k = 0; k < 64; ++k) {
+        uint32_t i = kZigzag[k];
+        scan[k] = i | (1u << (i >> 3)) << 8 | ((i & 7) != 0 ? 1u << (i >> 3) : 0u) << 16;
+    }
+    return scan;
+}
+
+constexpr std::array<uint32_t, 64> kScan = BuildScan();
 
 // Transform input: F x 8, wrapped to 16 bits.
 inline int16_t IdctInput(int32_t f) {
@@ -94,11 +112,14 @@ struct Mpeg4Decoder::State {
     int32_t mvX[kMaxMacroblockColumns] = {};
     int32_t mvY[kMaxMacroblockColumns] = {};
 
-    // Residual of an inter block without levels (mismatch control sets F[63]).
-    alignas(16) int16_t zeroResidual[64] = {};
+    // An inter block without levels (mismatch control sets F[63] = 1), and
+    // whether its residual is zero.
+    alignas(16) int16_t zeroCoef[64] = {};
     bool zeroResidualIsZero = false;
-    alignas(16) int16_t coef[64] = {};
-    alignas(16) int16_t residual[64] = {};
+    // The six blocks of the macroblock being decoded, with their row hints.
+    alignas(16) int16_t coef[6][64] = {};
+    unsigned nzRows[6] = {};
+    unsigned acRows[6] = {};
     alignas(16) uint8_t pred[384] = {};
     alignas(16) uint8_t out[384] = {};
 
@@ -112,11 +133,11 @@ struct Mpeg4Decoder::State {
 };
 
 Mpeg4Decoder::Mpeg4Decoder() : state_(std::make_unique<State>()) {
-    int16_t in[64] = {};
-    in[63] = 8;  // F[63] = 1
-    InverseDct(in, state_->zeroResidual);
+    state_->zeroCoef[63] = 8;  // F[63] = 1
+    int16_t residual[64];
+    InverseDct(state_->zeroCoef, residual);
     state_->zeroResidualIsZero =
-        std::all_of(std::begin(state_->zeroResidual), std::end(state_->zeroResidual), [](int16_t v) { return v == 0; });
+        std::all_of(std::begin(residual), std::end(residual), [](int16_t v) { return v == 0; });
 }
 
 Mpeg4Decoder::~Mpeg4Decoder() = default;
@@ -346,21 +367,15 @@ private:
 
         int code = st_.dcThresholdCode;
         bool dcVlc = intra && (code == 0 || (code <= 6 && st_.quant < kDcThreshold[code]));
-        if (!intra) Predict(col, row, mx, my);
+        // All six blocks are read before anything is written: a macroblock
+        // that fails leaves the picture as it was.
+        bool coded[6];
         for (int b = 0; b < 6; ++b) {
-            bool coded = b < 4 ? ((cbpy >> (3 - b)) & 1) != 0 : ((cbpc >> (5 - b)) & 1) != 0;
-            const int16_t* res = st_.residual;
-            if (intra || coded) {
-                if (!Block(b, intra, dcVlc, coded, col, dc)) return false;
-                InverseDct(st_.coef, st_.residual);
-            } else {
-                // Without levels the residual is the fixed F[63] = 1 pattern.
-                res = st_.zeroResidualIsZero ? nullptr : st_.zeroResidual;
-            }
-            Output(b, intra, res);
+            coded[b] = b < 4 ? ((cbpy >> (3 - b)) & 1) != 0 : ((cbpc >> (5 - b)) & 1) != 0;
+            if ((intra || coded[b]) && !Block(b, intra, dcVlc, coded[b], col, dc)) return false;
         }
         UpdateDcStore(col, dc);
-        WriteMacroblock(col, row);
+        Reconstruct(col, row, intra, mx, my, coded);
         return true;
     }
 
@@ -468,8 +483,9 @@ private:
     }
 
     bool Block(int b, bool intra, bool dcVlc, bool coded, int32_t col, int32_t dc[6]) {
-        int16_t* x = st_.coef;
-        std::memset(x, 0, sizeof(st_.coef));
+        int16_t* x = st_.coef[b];
+        std::memset(x, 0, sizeof(st_.coef[b]));
+        unsigned nz = 0, ac = 0;
         const int32_t* weight = intra ? st_.quantTables.intraWeight : st_.quantTables.interWeight;
         uint32_t sum = 0;
         int32_t f63 = 0;
@@ -490,7 +506,53 @@ private:
             }
             pos = 1;
         }
-        if (coded) {
+        if (coded && r_.Ahead(kBlockBytes)) {
+            // Far from the end: the codes through a register cache; the
+            // escapes and any failure through the exact reads.
+            Mpeg4BitCache c(r_);
+            const uint16_t* lut = intra ? kIntraTcoefLookup.data() : kInterTcoefLookup.data();
+            int last = 0;
+            do {
+                int run;
+                int32_t level;
+                c.Refill();
+                const uint32_t bits = c.Show32();
+                const uint16_t e = lut[bits >> 20];
+                if ((e & 0x1F0u) != 0) {
+                    // A table code (its level is never 0), then its sign bit.
+                    const int length = e & 15;
+                    last = e >> 15;
+                    run = (e >> 9) & 63;
+                    const int32_t negative = -static_cast<int32_t>(((bits << length) >> 31) & 1u);
+                    level = ((static_cast<int32_t>(e >> 4) & 31) ^ negative) - negative;
+                    c.Skip(length + 1);
+                } else {
+                    // ESCAPE, or no code at all.
+                    c.Store(r_);
+                    if (!Tcoef(intra, last, run, level)) return false;
+                    c.Load(r_);
+                }
+                pos += run;
+                if (pos > 63) {
+                    c.Store(r_);
+                    return false;
+                }
+                if (intra && pos == 0) {
+                    level0 = level;
+                } else {
+                    const uint32_t sp = kScan[pos];
+                    const uint32_t i = sp & 0xFF;
+                    int32_t f = intra ? DequantIntra(level, weight[i]) : DequantInter(level, weight[i]);
+                    x[i] = IdctInput(f);
+                    nz |= (sp >> 8) & 0xFF;
+                    ac |= sp >> 16;
+                    sum += static_cast<uint32_t>(f);
+                    if (i == 63) f63 = f;
+                }
+                ++pos;
+            } while (last == 0);
+            c.Store(r_);
+        } else if (coded) {
             int last = 0;
             do {
                 int run;
@@ -504,6 +566,8 @@ private:
                     int i = kZigzag[pos];
                     int32_t f = intra ? DequantIntra(level, weight[i]) : DequantInter(level, weight[i]);
                     x[i] = IdctInput(f);
+                    nz |= 1u << (i >> 3);
+                    ac |= ((i & 7) != 0 ? 1u : 0u) << (i >> 3);
                     sum += static_cast<uint32_t>(f);
                     if (i == 63) f63 = f;
                 }
@@ -538,10 +602,17 @@ private:
             int32_t f0 = static_cast<int32_t>(static_cast<uint32_t>(level0) * static_cast<uint32_t>(scaler));
             dc[b] = f0;
             x[0] = IdctInput(f0);
+            nz |= 1u;
             sum += static_cast<uint32_t>(f0);
         }
         // Mismatch control.
-        if ((sum & 1) == 0) x[63] = IdctInput(f63 ^ 1);
+        if ((sum & 1) == 0) {
+            x[63] = IdctInput(f63 ^ 1);
+            nz |= 0x80u;
+            ac |= 0x80u;
+        }
+        st_.nzRows[b] = nz;
+        st_.acRows[b] = ac;
         return true;
     }
 
@@ -604,118 +675,182 @@ private:
         return true;
     }
 
-    // --- Prediction and output ---
+    // --- Prediction and reconstruction ---
 
-    void Predict(int32_t col, int32_t row, int32_t mx, int32_t my) {
-        int32_t lx = mx / 2, ly = my / 2;
+    // The luminance vector in whole samples after the border rule.
+    void LumaVector(int32_t col, int32_t row, int32_t mx, int32_t my, int32_t& lx, int32_t& ly) const {
+        lx = mx / 2;
+        ly = my / 2;
         if (row == 0 && ly < 0) ly = 0;
         if (row == st_.mbRows - 1 && ly > 0) ly = 0;
         if (col == 0 && lx < 0) lx = 0;
         if (col == st_.mbCols - 1 && lx > 0) lx = 0;
+    }
 
+    // The 16 x 16 luminance prediction: straight from the reference when it
+    // lies inside, else clamped to the reference's edge into the buffer.
+    const uint8_t* PredictLuma(int32_t col, int32_t row, int32_t lx, int32_t ly, ptrdiff_t& stride) {
         const int32_t w = st_.width, h = st_.height;
         const int64_t px = int64_t{16} * col + lx, py = int64_t{16} * row + ly;
         const uint8_t* refY = ref_[0];
         if (px >= 0 && py >= 0 && px + 16 <= w && py + 16 <= h) {
-            const uint8_t* src = refY + py * w + px;
-            for (int y = 0; y < 16; ++y) std::memcpy(st_.pred + 16 * y, src + static_cast<ptrdiff_t>(y) * w, 16);
-        } else {
-            // Reads outside the reference are clamped to its edge.
-            for (int y = 0; y < 16; ++y) {
-                int64_t sy = std::clamp<int64_t>(py + y, 0, h - 1);
-                for (int x = 0; x < 16; ++x) {
-                    int64_t sx = std::clamp<int64_t>(px + x, 0, w - 1);
-                    st_.pred[16 * y + x] = refY[sy * w + sx];
-                }
+            stride = w;
+            return refY + py * w + px;
+        }
+        // Reads outside the reference are clamped to its edge.
+        for (int y = 0; y < 16; ++y) {
+            int64_t sy = std::clamp<int64_t>(py + y, 0, h - 1);
+            for (int x = 0; x < 16; ++x) {
+                int64_t sx = std::clamp<int64_t>(px + x, 0, w - 1);
+                st_.pred[16 * y + x] = refY[sy * w + sx];
             }
         }
+        stride = 16;
+        return st_.pred;
+    }
 
+    // The 8 x 8 prediction of chroma plane p (0 Cb, 1 Cr).
+    const uint8_t* PredictChroma(int p, int32_t col, int32_t row, int32_t lx, int32_t ly, ptrdiff_t& stride) {
         const int32_t cw = st_.chromaWidth, ch = st_.chromaHeight;
+        uint8_t* dst = st_.pred + 256 + 64 * p;
+        stride = 8;
+        if (cw == 0 || ch == 0) {
+            std::memset(dst, 128, 64);
+            return dst;
+        }
         const int64_t cx = int64_t{8} * col + (lx >> 1), cy = int64_t{8} * row + (ly >> 1);
         const bool hx = (lx & 1) != 0, hy = (ly & 1) != 0;
-        for (int p = 0; p < 2; ++p) {
-            uint8_t* dst = st_.pred + 256 + 64 * p;
-            if (cw == 0 || ch == 0) {
-                std::memset(dst, 128, 64);
-                continue;
-            }
-            // The 9 x 9 samples the averages read: straight from the plane, or
-            // clamped to its edge into a patch.
-            const uint8_t* src;
-            ptrdiff_t stride;
-            uint8_t patch[81];
-            if (cx >= 0 && cy >= 0 && cx + 9 <= cw && cy + 9 <= ch) {
-                src = ref_[1 + p] + cy * cw + cx;
-                stride = cw;
-            } else {
-                for (int y = 0; y < 9; ++y) {
-                    const uint8_t* row = ref_[1 + p] + std::clamp<int64_t>(cy + y, 0, ch - 1) * cw;
-                    for (int x = 0; x < 9; ++x) patch[9 * y + x] = row[std::clamp<int64_t>(cx + x, 0, cw - 1)];
-                }
-                src = patch;
-                stride = 9;
-            }
-            if (hx && hy) {
-                for (int y = 0; y < 8; ++y, src += stride)
-                    for (int x = 0; x < 8; ++x)
-                        dst[8 * y + x] =
-                            static_cast<uint8_t>((src[x] + src[x + 1] + src[x + stride] + src[x + stride + 1]) >> 2);
-            } else if (hx) {
-                for (int y = 0; y < 8; ++y, src += stride)
-                    for (int x = 0; x < 8; ++x) dst[8 * y + x] = static_cast<uint8_t>((src[x] + src[x + 1]) >> 1);
-            } else if (hy) {
-                // As the camera's player does: the row below and its right neighbour.
-                for (int y = 0; y < 8; ++y, src += stride)
-                    for (int x = 0; x < 8; ++x)
-                        dst[8 * y + x] = static_cast<uint8_t>((src[x + stride] + src[x + stride + 1]) >> 1);
-            } else {
-                for (int y = 0; y < 8; ++y, src += stride) std::memcpy(dst + 8 * y, src, 8);
-            }
+        const uint8_t* plane = ref_[1 + p];
+        if (!hx && !hy && cx >= 0 && cy >= 0 && cx + 8 <= cw && cy + 8 <= ch) {
+            stride = cw;
+            return plane + cy * cw + cx;
         }
-    }
-
-    // One block into the macroblock buffer: the samples (intra), or the
-    // prediction plus the residual (inter; no residual: the prediction).
-    void Output(int b, bool intra, const int16_t* res) {
-        uint8_t* dst;
-        const uint8_t* pred;
-        int stride;
-        if (b < 4) {
-            int offset = (b >> 1) * 8 * 16 + (b & 1) * 8;
-            dst = st_.out + offset;
-            pred = st_.pred + offset;
-            stride = 16;
+        // The 9 x 9 samples the averages read: straight from the plane, or
+        // clamped to its edge into a patch.
+        const uint8_t* src;
+        ptrdiff_t s;
+        uint8_t patch[9 * 16];
+        if (cx >= 0 && cy >= 0 && cx + 9 <= cw && cy + 9 <= ch) {
+            src = plane + cy * cw + cx;
+            s = cw;
         } else {
-            dst = st_.out + 256 + 64 * (b - 4);
-            pred = st_.pred + 256 + 64 * (b - 4);
-            stride = 8;
+            for (int y = 0; y < 9; ++y) {
+                const uint8_t* line = plane + std::clamp<int64_t>(cy + y, 0, ch - 1) * cw;
+                for (int x = 0; x < 9; ++x) patch[16 * y + x] = line[std::clamp<int64_t>(cx + x, 0, cw - 1)];
+            }
+            src = patch;
+            s = 16;
         }
-        if (res == nullptr) {
-            for (int y = 0; y < 8; ++y) std::memcpy(dst + y * stride, pred + y * stride, 8);
-            return;
+        if (!hx && !hy) {
+            for (int y = 0; y < 8; ++y, src += s) std::memcpy(dst + 8 * y, src, 8);
+            return dst;
         }
+        // As the camera's player does for the vertical half: the row below and its right neighbour.
+        if (hy && !hx) src += s;
+        for (int y = 0; y < 8; ++y, src += s) {
+            uint8_t* d = dst + 8 * y;
 #if defined(ARDENO_MPEG4_SSE2)
-        const __m128i zero = _mm_setzero_si128();
-        for (int y = 0; y < 8; ++y) {
-            __m128i r = _mm_load_si128(reinterpret_cast<const __m128i*>(res + 8 * y));
-            if (!intra) {
-                __m128i p = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pred + y * stride));
-                r = _mm_add_epi16(r, _mm_unpacklo_epi8(p, zero));
+            const __m128i zero = _mm_setzero_si128();
+            __m128i a = _mm_unpacklo_epi8(Load8(src), zero);
+            __m128i b = _mm_unpacklo_epi8(Load8(src + 1), zero);
+            __m128i sum = _mm_add_epi16(a, b);
+            int shift = 1;
+            if (hx && hy) {
+                __m128i c = _mm_unpacklo_epi8(Load8(src + s), zero);
+                __m128i e = _mm_unpacklo_epi8(Load8(src + s + 1), zero);
+                sum = _mm_add_epi16(sum, _mm_add_epi16(c, e));
+                shift = 2;
             }
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + y * stride), _mm_packus_epi16(r, r));
-        }
+            sum = _mm_srl_epi16(sum, _mm_cvtsi32_si128(shift));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(sum, sum));
 #else
-        if (intra) {
-            for (int y = 0; y < 8; ++y)
-                for (int x = 0; x < 8; ++x) dst[y * stride + x] = RangeLimit(res[8 * y + x]);
-        } else {
-            for (int y = 0; y < 8; ++y)
-                for (int x = 0; x < 8; ++x) dst[y * stride + x] = RangeLimit(pred[y * stride + x] + res[8 * y + x]);
-        }
+            for (int x = 0; x < 8; ++x) {
+                if (hx && hy)
+                    d[x] = static_cast<uint8_t>((src[x] + src[x + 1] + src[x + s] + src[x + s + 1]) >> 2);
+                else
+                    d[x] = static_cast<uint8_t>((src[x] + src[x + 1]) >> 1);
+            }
 #endif
+        }
+        return dst;
     }
 
-    // Writes the macroblock, clipped to the picture.
+#if defined(ARDENO_MPEG4_SSE2)
+    static __m128i Load8(const uint8_t* p) {
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+    }
+#endif
+
+    static void Copy8x8(const uint8_t* src, ptrdiff_t srcStride, uint8_t* dst, ptrdiff_t dstStride) {
+        for (int y = 0; y < 8; ++y) std::memcpy(dst + y * dstStride, src + y * srcStride, 8);
+    }
+
+    // An inter block: the prediction plus the block's residual (none coded:
+    // the fixed residual of F[63] = 1, which is zero).
+    void InterBlock(int b, bool coded, const uint8_t* pred, ptrdiff_t predStride, uint8_t* dst, ptrdiff_t stride) {
+        if (coded)
+            InverseDctAdd(st_.coef[b], st_.nzRows[b], st_.acRows[b], pred, predStride, dst, stride);
+        else if (st_.zeroResidualIsZero)
+            Copy8x8(pred, predStride, dst, stride);
+        else
+            InverseDctAdd(st_.zeroCoef, 0x80u, 0x80u, pred, predStride, dst, stride);
+    }
+
+    // Reconstructs the decoded macroblock: straight into the picture when it
+    // lies wholly inside, else through the macroblock buffer, clipped.
+    void Reconstruct(int32_t col, int32_t row, bool intra, int32_t mx, int32_t my, const bool coded[6]) {
+        const int32_t w = st_.width, h = st_.height, cw = st_.chromaWidth, ch = st_.chromaHeight;
+        const bool inside = 16 * col + 16 <= w && 16 * row + 16 <= h && 8 * col + 8 <= cw && 8 * row + 8 <= ch;
+        uint8_t* dstY;
+        uint8_t* dstC[2];
+        ptrdiff_t ys, cs;
+        if (inside) {
+            ys = w;
+            cs = cw;
+            dstY = cur_[0] + (static_cast<ptrdiff_t>(16) * row) * w + 16 * col;
+            for (int p = 0; p < 2; ++p) dstC[p] = cur_[1 + p] + (static_cast<ptrdiff_t>(8) * row) * cw + 8 * col;
+        } else {
+            ys = 16;
+            cs = 8;
+            dstY = st_.out;
+            dstC[0] = st_.out + 256;
+            dstC[1] = st_.out + 320;
+        }
+        if (intra) {
+            for (int b = 0; b < 4; ++b)
+                InverseDctPut(st_.coef[b], st_.nzRows[b], st_.acRows[b], dstY + (b >> 1) * 8 * ys + (b & 1) * 8, ys);
+            if (!mono_)
+                for (int p = 0; p < 2; ++p)
+                    InverseDctPut(st_.coef[4 + p], st_.nzRows[4 + p], st_.acRows[4 + p], dstC[p], cs);
+        } else {
+            int32_t lx, ly;
+            LumaVector(col, row, mx, my, lx, ly);
+            ptrdiff_t ps;
+            const uint8_t* pred = PredictLuma(col, row, lx, ly, ps);
+            if (!coded[0] && !coded[1] && !coded[2] && !coded[3] && st_.zeroResidualIsZero) {
+                for (int y = 0; y < 16; ++y) std::memcpy(dstY + y * ys, pred + y * ps, 16);
+            } else {
+                for (int b = 0; b < 4; ++b) {
+                    ptrdiff_t offset = (b >> 1) * 8, across = (b & 1) * 8;
+                    InterBlock(b, coded[b], pred + offset * ps + across, ps, dstY + offset * ys + across, ys);
+                }
+            }
+            if (!mono_) {
+                for (int p = 0; p < 2; ++p) {
+                    const uint8_t* cp = PredictChroma(p, col, row, lx, ly, ps);
+                    InterBlock(4 + p, coded[4 + p], cp, ps, dstC[p], cs);
+                }
+            }
+        }
+        if (!inside) {
+            WriteMacroblock(col, row);
+        } else if (mono_) {
+            for (int p = 0; p < 2; ++p)
+                for (int y = 0; y < 8; ++y) std::memset(dstC[p] + y * cs, 128, 8);
+        }
+    }
+
+    // Writes the macroblock buffer, clipped to the picture.
     void WriteMacroblock(int32_t col, int32_t row) {
         const int32_t w = st_.width, h = st_.height;
         int rows = std::min<int32_t>(16, h - 16 * row), cols = std::min<int32_t>(16, w - 16 * col);
@@ -736,12 +871,24 @@ private:
     }
 
     void CopyNotCoded(int32_t col, int32_t row) {
-        const int32_t w = st_.width, h = st_.height;
+        const int32_t w = st_.width, h = st_.height, cw = st_.chromaWidth, ch = st_.chromaHeight;
+        if (16 * col + 16 <= w && 16 * row + 16 <= h && 8 * col + 8 <= cw && 8 * row + 8 <= ch) {
+            // Wholly inside: fixed-size row copies.
+            const ptrdiff_t base = (static_cast<ptrdiff_t>(16) * row) * w + 16 * col;
+            for (int y = 0; y < 16; ++y) std::memcpy(cur_[0] + base + y * w, ref_[0] + base + y * w, 16);
+            const ptrdiff_t cbase = (static_cast<ptrdiff_t>(8) * row) * cw + 8 * col;
+            for (int p = 1; p < 3; ++p) {
+                if (mono_)
+                    for (int y = 0; y < 8; ++y) std::memset(cur_[p] + cbase + y * cw, 128, 8);
+                else
+                    Copy8x8(ref_[p] + cbase, cw, cur_[p] + cbase, cw);
+            }
+            return;
+        }
         int rows = std::min<int32_t>(16, h - 16 * row), cols = std::min<int32_t>(16, w - 16 * col);
         size_t base = (static_cast<size_t>(16) * row) * w + 16 * col;
         for (int y = 0; y < rows; ++y)
             std::memcpy(cur_[0] + base + static_cast<size_t>(y) * w, ref_[0] + base + static_cast<size_t>(y) * w, cols);
-        const int32_t cw = st_.chromaWidth, ch = st_.chromaHeight;
         int crows = std::min<int32_t>(8, ch - 8 * row), ccols = std::min<int32_t>(8, cw - 8 * col);
         if (crows <= 0 || ccols <= 0) return;
         size_t cbase = (static_cast<size_t>(8) * row) * cw + 8 * col;

@@ -33,14 +33,14 @@ void ComputeQuantTables(int32_t quant, QuantTables& tables) {
 
 namespace {
 
-inline int16_t Wrap(int32_t v) {
+constexpr int16_t Wrap(int32_t v) {
     return static_cast<int16_t>(v);
 }
-inline int16_t Round14(int32_t p) {
+constexpr int16_t Round14(int32_t p) {
     return Wrap((p + 8192) >> 14);
 }
 
-void Transform1d(const int16_t* x, int16_t* y) {
+constexpr void Transform1d(const int16_t* x, int16_t* y) {
     int16_t e0 = Wrap(x[0] + x[4]);
     int16_t e1 = Wrap(x[0] - x[4]);
     int16_t a = Round14(8866 * x[2] - 21406 * x[6]);
@@ -70,6 +70,28 @@ void Transform1d(const int16_t* x, int16_t* y) {
 }
 
 #if defined(ARDENO_MPEG4_SSE2)
+
+struct MismatchRows {
+    int16_t v[8][8];
+};
+
+// The column pass of a block whose only value is F[63] = 1 (x = 8): what a
+// DC-only block with the mismatch bit adds to its repeated DC, row by row.
+constexpr MismatchRows BuildMismatchRows() {
+    int16_t row7[8] = {0, 0, 0, 0, 0, 0, 0, 8};
+    int16_t pattern[8] = {};
+    Transform1d(row7, pattern);
+    MismatchRows m{};
+    for (int c = 0; c < 8; ++c) {
+        int16_t col[8] = {0, 0, 0, 0, 0, 0, 0, pattern[c]};
+        int16_t y[8] = {};
+        Transform1d(col, y);
+        for (int r = 0; r < 8; ++r) m.v[r][c] = y[r];
+    }
+    return m;
+}
+
+alignas(16) constexpr MismatchRows kMismatchRows = BuildMismatchRows();
 
 inline void Transpose(__m128i r[8]) {
     __m128i a0 = _mm_unpacklo_epi16(r[0], r[1]);
@@ -150,9 +172,114 @@ inline void Transform8(__m128i x[8]) {
     x[7] = _mm_sub_epi16(f0, h1);
 }
 
+// ((y >> 1) + 16) >> 5 is (y + 32) >> 6 without 16-bit overflow.
+inline __m128i Descale(__m128i y) {
+    return _mm_srai_epi16(_mm_add_epi16(_mm_srai_epi16(y, 1), _mm_set1_epi16(16)), 5);
+}
+
+// The samples of one block (-1024 ... 1023, not yet clamped), row by row.
+inline void Transform(const int16_t* in, unsigned nz, unsigned ac, __m128i y[8]) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i x[8];
+    if (ac == 0) {
+        if ((nz & 0xFEu) == 0) {
+            // DC only: every sample is the same.
+            __m128i v = Descale(_mm_set1_epi16(in[0]));
+            for (int r = 0; r < 8; ++r) y[r] = v;
+            return;
+        }
+        // Empty and DC-only rows: the row pass repeats the DC.
+        for (int r = 0; r < 8; ++r) x[r] = ((nz >> r) & 1) != 0 ? _mm_set1_epi16(in[8 * r]) : zero;
+    } else if (ac == 0x80u && (nz & 0x7Eu) == 0 && in[56] == 0 && in[57] == 0 && in[58] == 0 && in[59] == 0 &&
+               in[60] == 0 && in[61] == 0 && in[62] == 0 && in[63] == 8) {
+        // A DC and the mismatch bit F[63] = 1, the usual flat block.
+        __m128i v = _mm_set1_epi16(in[0]);
+        for (int r = 0; r < 8; ++r)
+            y[r] = Descale(_mm_add_epi16(v, _mm_load_si128(reinterpret_cast<const __m128i*>(kMismatchRows.v[r]))));
+        return;
+    } else if (const unsigned rest = ac & (ac - 1); (rest & (rest - 1)) == 0) {
+        // Few rows with AC values: those through the plain row transform.
+        for (int r = 0; r < 8; ++r) {
+            if (((ac >> r) & 1) != 0) {
+                alignas(16) int16_t t[8];
+                Transform1d(in + 8 * r, t);
+                x[r] = _mm_load_si128(reinterpret_cast<const __m128i*>(t));
+            } else {
+                x[r] = ((nz >> r) & 1) != 0 ? _mm_set1_epi16(in[8 * r]) : zero;
+            }
+        }
+    } else {
+        for (int r = 0; r < 8; ++r) x[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 8 * r));
+        // Rows: lanes are rows after the transpose; then back, for the columns.
+        Transpose(x);
+        Transform8(x);
+        Transpose(x);
+    }
+    Transform8(x);
+    for (int r = 0; r < 8; ++r) y[r] = Descale(x[r]);
+}
+
 #endif
 
 }  // namespace
+
+void RowHints(const int16_t* in, unsigned& nzRows, unsigned& acRows) {
+    nzRows = acRows = 0;
+    for (int i = 0; i < 64; ++i) {
+        if (in[i] == 0) continue;
+        nzRows |= 1u << (i >> 3);
+        if ((i & 7) != 0) acRows |= 1u << (i >> 3);
+    }
+}
+
+void InverseDctPut(const int16_t* in, unsigned nzRows, unsigned acRows, uint8_t* dst, ptrdiff_t stride) {
+#if defined(ARDENO_MPEG4_SSE2)
+    __m128i y[8];
+    Transform(in, nzRows, acRows, y);
+    // The samples lie within -1024 ... 1023: the saturating pack is the clamp to 0 ... 255.
+    for (int r = 0; r < 8; r += 2) {
+        __m128i p = _mm_packus_epi16(y[r], y[r + 1]);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + r * stride), p);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + (r + 1) * stride), _mm_unpackhi_epi64(p, p));
+    }
+#else
+    (void)nzRows;
+    (void)acRows;
+    int16_t out[64];
+    InverseDctReference(in, out);
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c) dst[r * stride + c] = static_cast<uint8_t>(std::clamp<int>(out[8 * r + c], 0, 255));
+#endif
+}
+
+void InverseDctAdd(const int16_t* in, unsigned nzRows, unsigned acRows, const uint8_t* pred, ptrdiff_t predStride,
+                   uint8_t* dst, ptrdiff_t stride) {
+#if defined(ARDENO_MPEG4_SSE2)
+    __m128i y[8];
+    Transform(in, nzRows, acRows, y);
+    const __m128i zero = _mm_setzero_si128();
+    // With the prediction in 0 ... 255, clamping the samples to -256 ... 255
+    // first changes nothing after the final clamp.
+    for (int r = 0; r < 8; r += 2) {
+        __m128i p0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pred + r * predStride));
+        __m128i p1 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pred + (r + 1) * predStride));
+        __m128i s0 = _mm_add_epi16(y[r], _mm_unpacklo_epi8(p0, zero));
+        __m128i s1 = _mm_add_epi16(y[r + 1], _mm_unpacklo_epi8(p1, zero));
+        __m128i p = _mm_packus_epi16(s0, s1);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + r * stride), p);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + (r + 1) * stride), _mm_unpackhi_epi64(p, p));
+    }
+#else
+    (void)nzRows;
+    (void)acRows;
+    int16_t out[64];
+    InverseDctReference(in, out);
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c)
+            dst[r * stride + c] =
+                static_cast<uint8_t>(std::clamp<int>(pred[r * predStride + c] + out[8 * r + c], 0, 255));
+#endif
+}
 
 void InverseDctReference(const int16_t* in, int16_t* out) {
     int16_t tmp[64];
@@ -171,19 +298,13 @@ void InverseDctReference(const int16_t* in, int16_t* out) {
 
 void InverseDct(const int16_t* in, int16_t* out) {
 #if defined(ARDENO_MPEG4_SSE2)
-    __m128i x[8];
-    for (int r = 0; r < 8; ++r) x[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 8 * r));
-    // Rows: lanes are rows after the transpose; then back, for the columns.
-    Transpose(x);
-    Transform8(x);
-    Transpose(x);
-    Transform8(x);
-    const __m128i bias = _mm_set1_epi16(16);
+    unsigned nz, ac;
+    RowHints(in, nz, ac);
+    __m128i y[8];
+    Transform(in, nz, ac, y);
     const __m128i lo = _mm_set1_epi16(-256), hi = _mm_set1_epi16(255);
     for (int r = 0; r < 8; ++r) {
-        // (y + 32) >> 6 without 16-bit overflow: ((y >> 1) + 16) >> 5 is the same.
-        __m128i v = _mm_srai_epi16(_mm_add_epi16(_mm_srai_epi16(x[r], 1), bias), 5);
-        v = _mm_min_epi16(_mm_max_epi16(v, lo), hi);
+        __m128i v = _mm_min_epi16(_mm_max_epi16(y[r], lo), hi);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * r), v);
     }
 #else

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #if defined(__SSE2__) && !defined(ARDENO_MPEG4_NO_SIMD)
@@ -53,5 +54,17 @@ constexpr int32_t DequantInter(int32_t level, int32_t weight) {
 void InverseDct(const int16_t* in, int16_t* out);
 // The same transform written out plainly, one value at a time.
 void InverseDctReference(const int16_t* in, int16_t* out);
+
+// The transform written straight into a picture: the samples (Put) or the
+// prediction plus the samples (Add), clamped to 0..255. The row hints say
+// which rows of `in` may hold a non-zero value (nzRows, bit r = row r) and
+// which may hold one outside column 0 (acRows); they may claim more rows than
+// there are, never fewer. Empty and DC-only rows take shortcuts with the same
+// results.
+void InverseDctPut(const int16_t* in, unsigned nzRows, unsigned acRows, uint8_t* dst, ptrdiff_t stride);
+void InverseDctAdd(const int16_t* in, unsigned nzRows, unsigned acRows, const uint8_t* pred, ptrdiff_t predStride,
+                   uint8_t* dst, ptrdiff_t stride);
+// The row hints of a block, read from its values.
+void RowHints(const int16_t* in, unsigned& nzRows, unsigned& acRows);
 
 }  // namespace ardeno::mpeg4
