@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include "platform/Utf16Win32.h"
+
 #include <climits>
 #include <string>
 
@@ -9,16 +11,6 @@ namespace ardeno {
 
 namespace {
 
-bool Utf8ToWide(const std::string& text, std::wstring& wide) {
-    wide.clear();
-    if (text.empty()) return true;
-    if (text.size() > static_cast<size_t>(INT_MAX)) return false;
-    int length = static_cast<int>(text.size());
-    int needed = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0);
-    if (needed <= 0) return false;
-    wide.resize(static_cast<size_t>(needed));
-    return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, wide.data(), needed) == needed;
-}
 
 // The system's text for an error (at most 256 characters, the user's
 // language), as UTF-8 without the trailing line break.

@@ -3,6 +3,8 @@
 // the motion search on recordings made by the fixture tool.
 #include <gtest/gtest.h>
 
+#include "tests/unit/CliRunner.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,33 +17,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct CliRun {
-    int status = -1;
-    std::string out, err;
-};
+using cli_test::CliRun;
+using cli_test::Slurp;
 
-std::string Work() {
-    const fs::path dir = fs::path(ARDENO_TEST_WORK) / "cli";
-    fs::create_directories(dir);
-    return dir.string();
-}
+std::string Work() { return cli_test::WorkFolder("cli"); }
 
-std::string Slurp(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-CliRun Cli(const std::string& args) {
-    const std::string out = Work() + "/stdout.txt", err = Work() + "/stderr.txt";
-    CliRun r;
-    const int raw = std::system((std::string(ARDENO_CLI) + " " + args + " > '" + out + "' 2> '" + err + "'").c_str());
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = Slurp(out);
-    r.err = Slurp(err);
-    return r;
-}
+CliRun Cli(const std::string& args) { return cli_test::RunCli(Work(), args); }
 
 std::string Fixture(const std::string& name, const std::string& options) {
     const std::string path = Work() + "/" + name;
