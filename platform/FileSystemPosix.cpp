@@ -1,0 +1,66 @@
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "platform/FileSystem.h"
+
+namespace ardeno {
+
+std::string DriveRootPath(char letter) {
+    char upper;
+    if (letter >= 'A' && letter <= 'Z') {
+        upper = letter;
+    } else if (letter >= 'a' && letter <= 'z') {
+        upper = static_cast<char>(letter - 'a' + 'A');
+    } else {
+        return {};
+    }
+    std::string name = "ARDENO_DRIVE_";
+    name += upper;
+    const char* folder = std::getenv(name.c_str());
+    if (folder == nullptr || folder[0] == '\0') return {};
+    std::string root = folder;
+    if (root.back() != '/') root += '/';
+    return root;
+}
+
+std::string NativePath(std::string path) {
+    for (char& c : path) {
+        if (c == '\\') c = '/';
+    }
+    return path;
+}
+
+bool CreateFolder(const std::string& pathUtf8) {
+    if (pathUtf8.empty()) return false;
+    return ::mkdir(pathUtf8.c_str(), 0777) == 0;
+}
+
+WriteOutcome WriteNewFile(const std::string& pathUtf8, const void* data, size_t size) {
+    if (pathUtf8.empty()) return WriteOutcome::kNotOpened;
+    int fd;
+    do {
+        fd = ::open(pathUtf8.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return WriteOutcome::kNotOpened;
+    const auto* in = static_cast<const uint8_t*>(data);
+    size_t done = 0;
+    bool ok = true;
+    while (done < size) {
+        ssize_t put = ::write(fd, in + done, size - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) {
+            ok = false;
+            break;
+        }
+        done += static_cast<size_t>(put);
+    }
+    if (::close(fd) != 0) ok = false;
+    return ok ? WriteOutcome::kWritten : WriteOutcome::kFailed;
+}
+
+}  // namespace ardeno
