@@ -1,0 +1,617 @@
+#include "camera_settings/Setreg.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <initializer_list>
+#include <optional>
+#include <string>
+
+#include "camera_settings/SetregResource.h"
+#include "winui/Controls.h"
+
+namespace ardeno {
+
+namespace setreg {
+
+const char kNoDirText[] =
+    "Could not create directory for Camera Settings.  Please make sure you have selected the USB flash drive and "
+    "connected it to the PC";
+
+IntervalParts SplitInterval(int32_t seconds) {
+    if (seconds < 0) seconds = 0;
+    return {static_cast<int>(seconds / 3600), static_cast<int>((seconds / 60) % 60), static_cast<int>(seconds % 60)};
+}
+
+int32_t JoinInterval(const IntervalParts& parts) {
+    return parts.hours * 3600 + parts.minutes * 60 + parts.seconds;
+}
+
+void KeepIntervalsRising(int32_t (&intervals)[3]) {
+    if (intervals[0] >= intervals[1]) intervals[1] = intervals[0] + 1;
+    if (intervals[1] >= intervals[2] && intervals[2] != -1) intervals[2] = intervals[1] + 1;
+}
+
+uint16_t IntervalWord(int32_t interval, int position) {
+    if (position == 2 && interval == kDay) return 0xFFFF;
+    return static_cast<uint16_t>(std::clamp<int32_t>(interval, 0, 0xFFFF));
+}
+
+KeyVerdict FilterKey(wchar_t key, int tag, int hours) {
+    if (key == L'\r') return KeyVerdict::kMoveFocus;
+    if (key == L'\b') return KeyVerdict::kPass;
+    if (key >= L'0' && key <= L'9') {
+        // Nothing can be added to 24 hours.
+        return hours == 24 && (tag == 0 || tag == 1) ? KeyVerdict::kRefuse : KeyVerdict::kPass;
+    }
+    return KeyVerdict::kRefuse;
+}
+
+int EnterTarget(int tag) {
+    switch (tag) {
+        case 0:
+            return IDC_edtMinutes;
+        case 1:
+            return IDC_edtHours;
+        case 2:
+            return IDC_edtSeconds;
+        default:
+            return 0;
+    }
+}
+
+CameraClock AddSeconds(const CameraClock& clock, int offsetSeconds) {
+    SYSTEMTIME st{};
+    st.wYear = static_cast<WORD>(clock.year);
+    st.wMonth = static_cast<WORD>(clock.month);
+    st.wDay = static_cast<WORD>(clock.day);
+    st.wHour = static_cast<WORD>(clock.hours);
+    st.wMinute = static_cast<WORD>(clock.minutes);
+    st.wSecond = static_cast<WORD>(clock.seconds);
+    FILETIME ft{};
+    if (!SystemTimeToFileTime(&st, &ft)) return clock;
+    ULARGE_INTEGER t{};
+    t.LowPart = ft.dwLowDateTime;
+    t.HighPart = ft.dwHighDateTime;
+    t.QuadPart += static_cast<ULONGLONG>(static_cast<LONGLONG>(offsetSeconds) * 10000000LL);
+    ft.dwLowDateTime = t.LowPart;
+    ft.dwHighDateTime = t.HighPart;
+    if (!FileTimeToSystemTime(&ft, &st)) return clock;
+    return {st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond};
+}
+
+int TimeOffsetOfItem(int item) {
+    switch (item) {
+        case 1:
+            return 60;
+        case 2:
+            return 300;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace setreg
+
+namespace {
+
+constexpr int kFlickerValues[3] = {0, 833, 1000};
+constexpr std::initializer_list<int> kSwitchIds = {IDC_rgSwitch0, IDC_rgSwitch1, IDC_rgSwitch2};
+constexpr std::initializer_list<int> kFlickerIds = {IDC_rgFlicker0, IDC_rgFlicker1, IDC_rgFlicker2};
+constexpr std::initializer_list<int> kResolutionIds = {IDC_rgResolutionSelect0, IDC_rgResolutionSelect1,
+                                                       IDC_rgResolutionSelect2};
+
+CameraClock SystemLocalTime() {
+    SYSTEMTIME st{};
+    GetLocalTime(&st);
+    return {st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond};
+}
+
+int EditOfUpDown(int upDownId) {
+    switch (upDownId) {
+        case IDC_udHours:
+            return IDC_edtHours;
+        case IDC_udMinutes:
+            return IDC_edtMinutes;
+        default:
+            return IDC_edtSeconds;
+    }
+}
+
+}  // namespace
+
+using winui::Check;
+using winui::GetRadioIndex;
+using winui::IsChecked;
+using winui::SetRadioIndex;
+using winui::UpDownGetPos;
+using winui::UpDownSetPos;
+using winui::UpDownSetRange;
+
+#define kSwitchIds \
+    { IDC_rgSwitch0, IDC_rgSwitch1, IDC_rgSwitch2 }
+#define kFlickerIds \
+    { IDC_rgFlicker0, IDC_rgFlicker1, IDC_rgFlicker2 }
+#define kResolutionIds \
+    { IDC_rgResolutionSelect0, IDC_rgResolutionSelect1, IDC_rgResolutionSelect2 }
+
+TfrmSetCamReg::TfrmSetCamReg(PlayerSettings& settings, MessageWindow* messages, HINSTANCE instance)
+    : Dialog(instance, IDD_frmSetCamReg), settings_(settings), messages_(messages) {
+    localTime = SystemLocalTime;
+    writeFile = [](char drive, const CameraSettingsFields& fields) {
+        return WriteCameraSettingsFile(drive, CameraSettingsWriter::kPlayer, fields);
+    };
+}
+
+// --- Window plumbing --------------------------------------------------------
+
+bool TfrmSetCamReg::OnInitDialog() {
+    result_ = 0;
+    UpDownSetRange(Item(IDC_udMinutes), 0, 60);
+    UpDownSetRange(Item(IDC_udSeconds), 0, 60);
+    const auto self = reinterpret_cast<DWORD_PTR>(this);
+    SetWindowSubclass(Item(IDC_edtHours), EditProc, 0, self);
+    SetWindowSubclass(Item(IDC_edtMinutes), EditProc, 0, self);
+    SetWindowSubclass(Item(IDC_edtSeconds), EditProc, 1, self);
+    for (int id : {IDC_udHours, IDC_udMinutes, IDC_udSeconds}) SetWindowSubclass(Item(id), UpDownProc, id, self);
+
+    for (const char* text : {"System Time", "System Time + 1 Min.", "System Time + 5 Min."}) {
+        winui::ComboAdd(Item(IDC_cbTime), text);
+    }
+    drives_.Attach(Item(IDC_cbDrive));
+
+    // What the previous showing left behind.
+    SetRadioIndex(Handle(), kSwitchIds, switchPos_);
+    winui::ComboSetIndex(Item(IDC_cbTime), timeItem_);
+    if (flickerItem_ >= 0) SetRadioIndex(Handle(), kFlickerIds, flickerItem_);
+    if (resolutionItem_ >= 0) SetRadioIndex(Handle(), kResolutionIds, resolutionItem_);
+    Check(Item(IDC_cbLoop), loopTicked_);
+    Check(Item(IDC_cbExpoLock), expoLockTicked_);
+
+    FormShow();
+    CentreOnOwner();
+    return true;
+}
+
+bool TfrmSetCamReg::OnCommand(int id, int code, HWND) {
+    switch (id) {
+        case IDC_rgSwitch0:
+        case IDC_rgSwitch1:
+        case IDC_rgSwitch2:
+            if (code == BN_CLICKED) rgSwitchClick();
+            return true;
+        case IDC_edtHours:
+            if (code == EN_CHANGE) edtHoursChange();
+            return true;
+        case IDC_edtMinutes:
+            if (code == EN_CHANGE) edtMinutesChange();
+            if (code == EN_KILLFOCUS) edtMinutesExit();
+            return true;
+        case IDC_edtSeconds:
+            if (code == EN_CHANGE) edtSecondsChange();
+            if (code == EN_KILLFOCUS) edtSecondsExit();
+            return true;
+        case IDC_rgFlicker0:
+        case IDC_rgFlicker1:
+        case IDC_rgFlicker2:
+            if (code == BN_CLICKED) rgFlickerClick();
+            return true;
+        case IDC_cbLoop:
+            if (code == BN_CLICKED) cbLoopClick();
+            return true;
+        case IDC_cbExpoLock:
+            if (code == BN_CLICKED) cbExpoLockClick();
+            return true;
+        case IDC_cbDrive:
+            if (code == CBN_SELCHANGE) cbDriveChange();
+            return true;
+        case IDC_rgResolutionSelect0:
+        case IDC_rgResolutionSelect1:
+        case IDC_rgResolutionSelect2:
+            if (code == BN_CLICKED) rgResolutionSelectClick();
+            return true;
+        case IDOK:
+            if (code == BN_CLICKED) bOKClick();
+            return true;
+        case IDCANCEL:
+            if (code == BN_CLICKED) bCancelClick();
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool TfrmSetCamReg::OnVScroll(HWND bar, int code, int) {
+    // The up-downs report each step with SB_THUMBPOSITION (and SB_ENDSCROLL
+    // when the button is let go).
+    if (code != SB_THUMBPOSITION || !bar) return false;
+    const int position = UpDownGetPos(bar);
+    switch (GetDlgCtrlID(bar)) {
+        case IDC_udHours:
+            udHoursClick(position);
+            return true;
+        case IDC_udMinutes:
+            udMinutesClick(position);
+            return true;
+        case IDC_udSeconds:
+            udSecondsClick(position);
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool TfrmSetCamReg::OnClose() {
+    bCancelClick();
+    return true;
+}
+
+LRESULT CALLBACK TfrmSetCamReg::EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                         DWORD_PTR data) {
+    auto* self = reinterpret_cast<TfrmSetCamReg*>(data);
+    switch (message) {
+        case WM_GETDLGCODE: {
+            // Enter belongs to the key filter, not to the default button.
+            LRESULT code = DefSubclassProc(hwnd, message, wParam, lParam);
+            const auto* msg = reinterpret_cast<const MSG*>(lParam);
+            if (msg && (msg->message == WM_KEYDOWN || msg->message == WM_CHAR) && msg->wParam == VK_RETURN) {
+                code |= DLGC_WANTALLKEYS;
+            }
+            return code;
+        }
+        case WM_KEYDOWN:
+            // Some edits hand Enter to the default button themselves; the
+            // key's character still comes as WM_CHAR.
+            if (wParam == VK_RETURN) return 0;
+            break;
+        case WM_CHAR:
+            if (!self->edtKeyPress(hwnd, static_cast<wchar_t>(wParam))) return 0;
+            break;
+        case WM_NCDESTROY:
+            RemoveWindowSubclass(hwnd, EditProc, id);
+            break;
+        default:
+            break;
+    }
+    return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+LRESULT CALLBACK TfrmSetCamReg::UpDownProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                           DWORD_PTR data) {
+    auto* self = reinterpret_cast<TfrmSetCamReg*>(data);
+    if (message == WM_MOUSEMOVE) self->udMouseMove(static_cast<int>(id));
+    if (message == WM_NCDESTROY) RemoveWindowSubclass(hwnd, UpDownProc, id);
+    return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+// --- Handlers ---------------------------------------------------------------
+
+void TfrmSetCamReg::FormShow() {
+    loading_ = true;
+    intervals_[0] = settings_.nInt1;
+    intervals_[1] = settings_.nInt2;
+    intervals_[2] = settings_.nInt3;
+    SetHoursMaximum();
+    ShowInterval(intervals_[switchPos_]);
+    if (IsWindowVisible(Item(IDC_rgResolutionSelect))) {
+        SetRadioIndex(Handle(), kResolutionIds, settings_.nResolution0);
+    }
+
+    savedAviQuant_ = settings_.nAVIQuant;
+    savedFlicker_ = settings_.nFlicker;
+    pendingDrive_ = settings_.cDrive;
+
+    for (int i = 0; i < 3; ++i) {
+        if (settings_.nFlicker == kFlickerValues[i]) SetRadioIndex(Handle(), kFlickerIds, i);
+    }
+    // A clear bit leaves its box as it was.
+    if (settings_.wCamMode & 2) Check(Item(IDC_cbExpoLock), true);
+    if (settings_.wCamMode & 1) Check(Item(IDC_cbLoop), true);
+
+    drives_.SetLetter(pendingDrive_);
+    if (settings_.nResolution0 >= 0 && settings_.nResolution0 <= 2) {
+        SetRadioIndex(Handle(), kResolutionIds, settings_.nResolution0);
+    }
+    loading_ = false;
+}
+
+void TfrmSetCamReg::rgSwitchClick() {
+    const int position = GetRadioIndex(Handle(), kSwitchIds);
+    if (position < 0 || position == switchPos_) return;
+    intervals_[switchPos_] = setreg::JoinInterval({hours_, minutes_, seconds_});
+    switchPos_ = position;
+    SetHoursMaximum();
+    setreg::KeepIntervalsRising(intervals_);
+    loading_ = true;
+    ShowInterval(intervals_[switchPos_]);
+    loading_ = false;
+}
+
+void TfrmSetCamReg::udHoursClick(int position) {
+    hours_ = position == 13 ? 24 : position;
+    SetHoursText(hours_);
+}
+
+void TfrmSetCamReg::edtHoursChange() {
+    if (loading_) return;
+    int value = 0;
+    if (ReadNumber(IDC_edtHours, value) && (value < 13 || (value == 24 && switchPos_ == 2))) {
+        hours_ = value;
+        UpDownSetPos(Item(IDC_udHours), hours_ == 24 ? 13 : hours_);
+    } else {
+        Beep();
+        // Put the previous hours back as they were, without judging them again.
+        const bool wasLoading = loading_;
+        loading_ = true;
+        winui::SetInt(Item(IDC_edtHours), hours_);
+        loading_ = wasLoading;
+    }
+    if (hours_ == 12 || hours_ == 24) ZeroMinutesAndSeconds();
+}
+
+void TfrmSetCamReg::udMinutesClick(int position) {
+    if (hours_ == 12 || hours_ == 24) {
+        Beep();
+        UpDownSetPos(Item(IDC_udMinutes), 0);
+        return;
+    }
+    spinning_ = true;
+    int typed = 0;
+    if (ReadNumber(IDC_edtMinutes, typed) && typed >= 60) SetHoursText(hours_ + typed / 60);
+    minutes_ = position;
+    SetNumber(IDC_edtMinutes, 0, minutes_);
+    spinning_ = false;
+}
+
+void TfrmSetCamReg::edtMinutesChange() {
+    // Only the arrows' 60 turns into a full hour here; typed text waits
+    // until the edit is left.
+    if (!spinning_ || loading_ || minutes_ < 60) return;
+    CarryMinutesIntoHours();
+}
+
+void TfrmSetCamReg::edtMinutesExit() {
+    int value = 0;
+    if (ReadNumber(IDC_edtMinutes, value)) minutes_ = value;
+    if (minutes_ >= 60) {
+        CarryMinutesIntoHours();
+    } else {
+        SetNumber(IDC_edtMinutes, IDC_udMinutes, minutes_);
+    }
+}
+
+void TfrmSetCamReg::udSecondsClick(int position) {
+    if (hours_ == 12 || hours_ == 24) {
+        Beep();
+        UpDownSetPos(Item(IDC_udSeconds), 0);
+        return;
+    }
+    spinning_ = true;
+    int typed = 0;
+    if (ReadNumber(IDC_edtSeconds, typed) && typed >= 60) {
+        minutes_ += typed / 60;
+        SetNumber(IDC_edtMinutes, IDC_udMinutes, minutes_);
+    }
+    seconds_ = position;
+    SetNumber(IDC_edtSeconds, 0, seconds_);
+    spinning_ = false;
+}
+
+void TfrmSetCamReg::edtSecondsChange() {
+    if (!spinning_ || loading_ || seconds_ < 60) return;
+    CarrySecondsIntoMinutes();
+}
+
+void TfrmSetCamReg::edtSecondsExit() {
+    int value = 0;
+    if (ReadNumber(IDC_edtSeconds, value)) seconds_ = value;
+    if (seconds_ >= 60) {
+        CarrySecondsIntoMinutes();
+        // A full minute more may make a full hour.
+        if (minutes_ >= 60) CarryMinutesIntoHours();
+    } else {
+        SetNumber(IDC_edtSeconds, IDC_udSeconds, seconds_);
+    }
+}
+
+bool TfrmSetCamReg::edtKeyPress(HWND edit, wchar_t key) {
+    const int tag = GetDlgCtrlID(edit) == IDC_edtSeconds ? 1 : 0;
+    switch (setreg::FilterKey(key, tag, hours_)) {
+        case setreg::KeyVerdict::kPass:
+            return true;
+        case setreg::KeyVerdict::kMoveFocus:
+            SetFocus(Item(setreg::EnterTarget(tag)));
+            return false;
+        case setreg::KeyVerdict::kRefuse:
+        default:
+            Beep();
+            return false;
+    }
+}
+
+void TfrmSetCamReg::udMouseMove(int upDownId) {
+    const int editId = EditOfUpDown(upDownId);
+    // The arrows start from what the edit shows; once focused, the edit
+    // and the arrows stay in step.
+    if (GetFocus() == Item(editId)) return;
+    SetFocus(Item(editId));
+    int value = 0;
+    if (!ReadNumber(editId, value)) return;
+    if (upDownId == IDC_udHours) {
+        if (value == 24) value = 13;
+    } else {
+        value %= 60;
+    }
+    UpDownSetPos(Item(upDownId), value);
+}
+
+void TfrmSetCamReg::rgFlickerClick() {
+    if (loading_) return;
+    const int item = GetRadioIndex(Handle(), kFlickerIds);
+    if (item >= 0) settings_.nFlicker = kFlickerValues[item];
+}
+
+void TfrmSetCamReg::cbLoopClick() {
+    if (loading_) return;
+    if (IsChecked(Item(IDC_cbLoop))) {
+        settings_.wCamMode |= 1;
+    } else {
+        settings_.wCamMode &= ~1;
+    }
+}
+
+void TfrmSetCamReg::cbExpoLockClick() {
+    if (loading_) return;
+    if (IsChecked(Item(IDC_cbExpoLock))) {
+        settings_.wCamMode |= 2;
+    } else {
+        settings_.wCamMode &= ~2;
+    }
+}
+
+void TfrmSetCamReg::cbDriveChange() {
+    const char letter = drives_.Letter();
+    if (letter) pendingDrive_ = letter;
+}
+
+void TfrmSetCamReg::rgResolutionSelectClick() {
+    const int item = GetRadioIndex(Handle(), kResolutionIds);
+    if (item < 0) return;
+    settings_.nResolution0 = settings_.nResolution1 = settings_.nResolution2 = settings_.nResolution3 = item;
+}
+
+void TfrmSetCamReg::bOKClick() {
+    // Text typed into an edit that still has the focus counts as entered.
+    const HWND focus = GetFocus();
+    if (focus == Item(IDC_edtMinutes)) edtMinutesExit();
+    if (focus == Item(IDC_edtSeconds)) edtSecondsExit();
+
+    intervals_[switchPos_] = setreg::JoinInterval({hours_, minutes_, seconds_});
+    settings_.cDrive = pendingDrive_;
+    settings_.nInt1 = intervals_[0];
+    settings_.nInt2 = intervals_[1];
+    settings_.nInt3 = intervals_[2];
+    if (!writeFile(pendingDrive_, BuildFields())) {
+        if (messages_) {
+            messages_->ShowMessage(0);
+        } else {
+            ShowMessage(setreg::kNoDirText, "Error", MB_OK | MB_ICONERROR);
+        }
+    }
+    Finish(IDOK);
+}
+
+void TfrmSetCamReg::bCancelClick() {
+    settings_.nAVIQuant = savedAviQuant_;
+    settings_.nFlicker = savedFlicker_;
+    Finish(IDCANCEL);
+}
+
+// --- Helpers ----------------------------------------------------------------
+
+void TfrmSetCamReg::Finish(INT_PTR result) {
+    timeItem_ = std::max(0, winui::ComboGetIndex(Item(IDC_cbTime)));
+    flickerItem_ = GetRadioIndex(Handle(), kFlickerIds);
+    resolutionItem_ = GetRadioIndex(Handle(), kResolutionIds);
+    loopTicked_ = IsChecked(Item(IDC_cbLoop));
+    expoLockTicked_ = IsChecked(Item(IDC_cbExpoLock));
+    result_ = result;
+    Close(result);
+}
+
+void TfrmSetCamReg::CentreOnOwner() {
+    RECT area{};
+    const HWND owner = GetWindow(Handle(), GW_OWNER);
+    if (owner && IsWindowVisible(owner) && !IsIconic(owner)) {
+        GetWindowRect(owner, &area);
+    } else {
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    }
+    RECT rc{};
+    GetWindowRect(Handle(), &rc);
+    const int x = area.left + ((area.right - area.left) - (rc.right - rc.left)) / 2;
+    const int y = area.top + ((area.bottom - area.top) - (rc.bottom - rc.top)) / 2;
+    SetWindowPos(Handle(), nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+CameraSettingsFields TfrmSetCamReg::BuildFields() const {
+    CameraSettingsFields fields;
+    const auto words = DefaultWords(CameraSettingsWriter::kPlayer);
+    std::copy(words.begin(), words.end(), fields.words);
+    for (int i = 0; i < 3; ++i) fields.words[i] = setreg::IntervalWord(intervals_[i], i);
+    fields.words[4] = static_cast<uint16_t>(std::clamp<int32_t>(settings_.nFlicker, 0, 0xFFFF));
+    // Only the two option bits go to the camera.
+    fields.words[7] = static_cast<uint16_t>(settings_.wCamMode & 3);
+    fields.clock = setreg::AddSeconds(localTime(), setreg::TimeOffsetOfItem(winui::ComboGetIndex(Item(IDC_cbTime))));
+    fields.writeResolution = IsWindowVisible(Item(IDC_rgResolutionSelect)) != FALSE;
+    const int32_t resolutions[4] = {settings_.nResolution0, settings_.nResolution1, settings_.nResolution2,
+                                    settings_.nResolution3};
+    for (int i = 0; i < 4; ++i) fields.resolution[i] = static_cast<uint8_t>(resolutions[i]);
+    return fields;
+}
+
+void TfrmSetCamReg::ShowInterval(int32_t interval) {
+    const IntervalParts parts = setreg::SplitInterval(interval);
+    hours_ = parts.hours;
+    minutes_ = parts.minutes;
+    seconds_ = parts.seconds;
+    SetNumber(IDC_edtHours, 0, hours_);
+    UpDownSetPos(Item(IDC_udHours), hours_ == 24 ? 13 : hours_);
+    SetNumber(IDC_edtMinutes, IDC_udMinutes, minutes_);
+    SetNumber(IDC_edtSeconds, IDC_udSeconds, seconds_);
+}
+
+void TfrmSetCamReg::SetHoursText(int hours) {
+    // The edit's change handler takes the value or refuses it; an unchanged
+    // text sends no change, so run the handler for it here.
+    int shown = -1;
+    if (ReadNumber(IDC_edtHours, shown) && shown == hours && GetWindowTextLengthW(Item(IDC_edtHours)) > 0) {
+        if (!loading_) edtHoursChange();
+        return;
+    }
+    winui::SetInt(Item(IDC_edtHours), hours);
+}
+
+void TfrmSetCamReg::SetNumber(int editId, int upDownId, int value) {
+    winui::SetInt(Item(editId), value);
+    if (upDownId) UpDownSetPos(Item(upDownId), value);
+}
+
+bool TfrmSetCamReg::ReadNumber(int editId, int& value) const {
+    if (GetWindowTextLengthW(Item(editId)) == 0) {
+        value = 0;  // an emptied edit counts as 0
+        return true;
+    }
+    const std::optional<int> number = winui::GetInt(Item(editId));
+    if (!number || *number < 0 || *number > 999999) return false;
+    value = *number;
+    return true;
+}
+
+void TfrmSetCamReg::CarryMinutesIntoHours() {
+    const int carry = minutes_ / 60;
+    minutes_ %= 60;
+    SetNumber(IDC_edtMinutes, IDC_udMinutes, minutes_);
+    SetHoursText(hours_ + carry);
+}
+
+void TfrmSetCamReg::CarrySecondsIntoMinutes() {
+    const int carry = seconds_ / 60;
+    seconds_ %= 60;
+    SetNumber(IDC_edtSeconds, IDC_udSeconds, seconds_);
+    minutes_ += carry;
+    SetNumber(IDC_edtMinutes, IDC_udMinutes, minutes_);
+}
+
+void TfrmSetCamReg::ZeroMinutesAndSeconds() {
+    minutes_ = 0;
+    seconds_ = 0;
+    SetNumber(IDC_edtMinutes, IDC_udMinutes, 0);
+    SetNumber(IDC_edtSeconds, IDC_udSeconds, 0);
+}
+
+void TfrmSetCamReg::SetHoursMaximum() {
+    UpDownSetRange(Item(IDC_udHours), 0, switchPos_ == 2 ? 13 : 12);
+}
+
+}  // namespace ardeno

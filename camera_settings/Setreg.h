@@ -1,0 +1,149 @@
+#pragma once
+// The player's camera settings dialog: the capture interval of each of the
+// camera's three switch positions, banding filter, looping, exposure lock,
+// the flash drive and the clock offset; writes the camera settings file on OK.
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+
+#include "camera_settings/CameraSettingsFile.h"
+#include "player/PlayerSettings.h"
+#include "winui/Dialog.h"
+#include "winui/DriveSelector.h"
+
+namespace ardeno {
+
+// Shows one of the player's fixed error messages (0: the camera's folder
+// could not be created). The player's message window implements it.
+struct MessageWindow {
+    virtual ~MessageWindow() = default;
+    virtual void ShowMessage(int index) = 0;
+};
+
+// An interval in seconds as the dialog edits it.
+struct IntervalParts {
+    int hours = 0, minutes = 0, seconds = 0;
+};
+
+namespace setreg {
+
+constexpr int32_t kDay = 86400;  // 24 hours, position 3 only
+
+// The English text of message 0, shown when no message window is given.
+extern const char kNoDirText[];
+
+// hours = s / 3600, minutes = (s / 60) mod 60, seconds = s mod 60; a
+// negative interval shows as 0.
+IntervalParts SplitInterval(int32_t seconds);
+int32_t JoinInterval(const IntervalParts& parts);
+
+// Each position's interval is longer than the one before; -1 in position 3
+// is left alone.
+void KeepIntervalsRising(int32_t (&intervals)[3]);
+
+// Record 40 word for the interval of `position` (0..2): 86400 in position 3
+// is 65535; anything else is limited to the word's range.
+uint16_t IntervalWord(int32_t interval, int position);
+
+// What the interval edits do with a typed character. Tags: hours and
+// minutes 0, seconds 1.
+enum class KeyVerdict { kPass, kRefuse, kMoveFocus };
+KeyVerdict FilterKey(wchar_t key, int tag, int hours);
+// The control ID that Enter moves the focus to from an edit with `tag`.
+int EnterTarget(int tag);
+
+// A local date and time plus `offsetSeconds`, calendar carries included.
+CameraClock AddSeconds(const CameraClock& clock, int offsetSeconds);
+
+// The offsets of the "Set Time to" items: 0, 60 and 300 seconds.
+int TimeOffsetOfItem(int item);
+
+}  // namespace setreg
+
+// Created once by the player and shown again on each use: the selections
+// that are not taken from the settings (switch position, time offset, the
+// boxes' states) carry over from one showing to the next.
+class TfrmSetCamReg : public winui::Dialog {
+public:
+    // `messages` may be null: a failed write then shows a plain message box.
+    explicit TfrmSetCamReg(PlayerSettings& settings, MessageWindow* messages = nullptr,
+                           HINSTANCE instance = GetModuleHandleW(nullptr));
+
+    // IDOK or IDCANCEL of the last showing (0 while it is open).
+    INT_PTR Result() const { return result_; }
+
+    // Seams for the player and the tests (beeps and message boxes go
+    // through the base's hooks).
+    std::function<CameraClock()> localTime;                            // default GetLocalTime
+    std::function<bool(char, const CameraSettingsFields&)> writeFile;  // default: the player's file
+
+protected:
+    bool OnInitDialog() override;
+    bool OnCommand(int id, int code, HWND control) override;
+    bool OnVScroll(HWND bar, int code, int pos) override;
+    bool OnClose() override;
+
+private:
+    static LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                     DWORD_PTR data);
+    static LRESULT CALLBACK UpDownProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                       DWORD_PTR data);
+
+    // Handlers.
+    void FormShow();
+    void rgSwitchClick();
+    void udHoursClick(int position);
+    void edtHoursChange();
+    void udMinutesClick(int position);
+    void edtMinutesChange();
+    void edtMinutesExit();
+    void udSecondsClick(int position);
+    void edtSecondsChange();
+    void edtSecondsExit();
+    bool edtKeyPress(HWND edit, wchar_t key);  // false: swallowed
+    void udMouseMove(int upDownId);
+    void rgFlickerClick();
+    void cbLoopClick();
+    void cbExpoLockClick();
+    void cbDriveChange();
+    void rgResolutionSelectClick();
+    void bOKClick();
+    void bCancelClick();
+
+    // Helpers.
+    void Finish(INT_PTR result);
+    void CentreOnOwner();
+    void ShowInterval(int32_t interval);
+    void SetHoursText(int hours);
+    void SetNumber(int editId, int upDownId, int value);
+    bool ReadNumber(int editId, int& value) const;
+    void CarryMinutesIntoHours();
+    void CarrySecondsIntoMinutes();
+    void ZeroMinutesAndSeconds();
+    void SetHoursMaximum();
+    CameraSettingsFields BuildFields() const;
+
+    PlayerSettings& settings_;
+    MessageWindow* messages_;
+    winui::DriveSelector drives_;
+    INT_PTR result_ = 0;
+
+    int32_t intervals_[3] = {1, 2, 5};
+    int switchPos_ = 0;
+    int hours_ = 0, minutes_ = 0, seconds_ = 0;
+    char pendingDrive_ = 'C';
+    bool loading_ = false;
+    bool spinning_ = false;
+    int32_t savedAviQuant_ = 0;
+    int32_t savedFlicker_ = 0;
+
+    // Control states kept between showings.
+    int timeItem_ = 0;
+    int flickerItem_ = -1;
+    int resolutionItem_ = -1;
+    bool loopTicked_ = false;
+    bool expoLockTicked_ = false;
+};
+
+}  // namespace ardeno

@@ -1,0 +1,12 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace ardeno::winui {
+
+// Text is UTF-8 inside the programs and UTF-16 at the Win32 boundary.
+// Invalid sequences become U+FFFD; the conversions never fail.
+std::wstring Utf8ToWide(std::string_view utf8);
+std::string WideToUtf8(std::wstring_view wide);
+
+}  // namespace ardeno::winui
