@@ -128,13 +128,6 @@ using winui::UpDownGetPos;
 using winui::UpDownSetPos;
 using winui::UpDownSetRange;
 
-#define kSwitchIds \
-    { IDC_rgSwitch0, IDC_rgSwitch1, IDC_rgSwitch2 }
-#define kFlickerIds \
-    { IDC_rgFlicker0, IDC_rgFlicker1, IDC_rgFlicker2 }
-#define kResolutionIds \
-    { IDC_rgResolutionSelect0, IDC_rgResolutionSelect1, IDC_rgResolutionSelect2 }
-
 TfrmSetCamReg::TfrmSetCamReg(PlayerSettings& settings, MessageWindow* messages, HINSTANCE instance)
     : Dialog(instance, IDD_frmSetCamReg), settings_(settings), messages_(messages) {
     localTime = SystemLocalTime;

@@ -42,8 +42,15 @@ CONF
         rm -rf "$WINEPREFIX"
         "$WINE64" wineboot -i >"$ARDENO_WINE_DIR/wineboot.log" 2>&1 || true
         "$WINESERVER" -w
-        # E: is a removable drive; audio through ALSA (its default is null here).
         ln -sfn "$ARDENO_DRIVE_E" "$WINEPREFIX/dosdevices/e:"
+        touch "$WINEPREFIX/.ardeno-ready"
+    fi
+    # The prefix's settings, applied again whenever they change here.
+    # E: is a removable drive; audio through ALSA (its default is null
+    # here); windows are not managed, since Xvfb has no window manager:
+    # Wine then draws frames and captions itself and closes windows at once.
+    local setup_version=2
+    if [ "$(cat "$WINEPREFIX/.ardeno-setup" 2>/dev/null)" != "$setup_version" ]; then
         cat > "$ARDENO_WINE_DIR/setup.reg" <<'REG'
 Windows Registry Editor Version 5.00
 
@@ -52,10 +59,13 @@ Windows Registry Editor Version 5.00
 
 [HKEY_CURRENT_USER\Software\Wine\Drivers]
 "Audio"="alsa"
+
+[HKEY_CURRENT_USER\Software\Wine\X11 Driver]
+"Managed"="N"
+"Decorated"="Y"
 REG
-        "$WINE64" regedit /S "$ARDENO_WINE_DIR/setup.reg" >/dev/null 2>&1 || true
-        "$WINESERVER" -w
-        touch "$WINEPREFIX/.ardeno-ready"
+        "$WINE64" regedit /S "$ARDENO_WINE_DIR/setup.reg" </dev/null >/dev/null 2>&1 || true
+        echo "$setup_version" > "$WINEPREFIX/.ardeno-setup"
     fi
     # Returns non-zero when a server is already up, which is fine.
     "$WINESERVER" -p </dev/null >/dev/null 2>&1 || true
