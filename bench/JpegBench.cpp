@@ -2,13 +2,12 @@
 // full decode (libjpeg-turbo with the fast integer DCT, fast upsampling and
 // BGR output) and the DC-only decode of the motion search (libjpeg-turbo's
 // 1/8-scaled decode), plus opening a 100,000-frame event recording.
-#include <cstdio>  // jpeglib.h needs FILE
-
 #include <jpeglib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <csetjmp>
+#include <cstdio>  // jpeglib.h needs FILE
 #include <functional>
 #include <string>
 #include <vector>

@@ -180,10 +180,10 @@ int AviFrame(CliArgs& args, FILE* out) {
         s.decoder.forceGrey = grey;
         int32_t intervalMs = 0;
         uint32_t low = 0;
-        const int result = s.decoder.DecodeFrameToBitmap(s.recording.FrameBuffer(), size, bitmap.frame, n,
-                                                         &intervalMs, &low);
-        if (result < 0) throw CliError("frame " + std::to_string(n) + " cannot be decoded (result " +
-                                       std::to_string(result) + ")");
+        const int result =
+            s.decoder.DecodeFrameToBitmap(s.recording.FrameBuffer(), size, bitmap.frame, n, &intervalMs, &low);
+        if (result < 0)
+            throw CliError("frame " + std::to_string(n) + " cannot be decoded (result " + std::to_string(result) + ")");
         if (result > 0) std::fprintf(stderr, "frame %d: decoding stopped after %d bytes\n", n, result);
         bytes = EncodeBitmapFile(bitmap.frame, bitmap.frame.height);
     } else {

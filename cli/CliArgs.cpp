@@ -9,8 +9,7 @@ namespace ardeno::cli {
 namespace {
 // Options that take a value; every other --name is a flag.
 bool TakesValue(const std::string& name) {
-    return name == "--threshold" || name == "--from" || name == "--deblock" || name == "--frames" ||
-           name == "--unit";
+    return name == "--threshold" || name == "--from" || name == "--deblock" || name == "--frames" || name == "--unit";
 }
 }  // namespace
 

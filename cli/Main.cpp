@@ -9,8 +9,11 @@
 #include "cli/Commands.h"
 
 #ifdef _WIN32
+// shellapi.h needs windows.h before it.
+// clang-format off
 #include <windows.h>
 #include <shellapi.h>
+// clang-format on
 #endif
 
 namespace {

@@ -35,7 +35,8 @@ struct StreamSession {
         stream.audioQueue = audio;
         uint32_t elapsed = 0;
         int32_t audioCount = 0, quant = 0;
-        const int32_t position = stream.DecodeNextPicture(bitmap, &audioCount, true, audio != nullptr, &elapsed, &quant);
+        const int32_t position =
+            stream.DecodeNextPicture(bitmap, &audioCount, true, audio != nullptr, &elapsed, &quant);
         if (elapsed != 0) lastElapsed = elapsed;
         return position;
     }
@@ -48,11 +49,15 @@ struct StreamSession {
     }
 };
 
-const char* StreamKind(const std::string& path) { return EndsWithNoCase(path, ".tkm") ? "tkm" : "m4v"; }
+const char* StreamKind(const std::string& path) {
+    return EndsWithNoCase(path, ".tkm") ? "tkm" : "m4v";
+}
 
 }  // namespace
 
-bool IsStreamPath(const std::string& path) { return EndsWithNoCase(path, ".m4v") || EndsWithNoCase(path, ".tkm"); }
+bool IsStreamPath(const std::string& path) {
+    return EndsWithNoCase(path, ".m4v") || EndsWithNoCase(path, ".tkm");
+}
 
 int StreamInfo(CliArgs& args, FILE* out) {
     const std::string& path = args.Positional(1, "recording path");
@@ -80,14 +85,16 @@ int StreamInfo(CliArgs& args, FILE* out) {
     if (json) {
         std::fprintf(out,
                      "{\n  \"kind\": \"%s\",\n  \"sizeKB\": %d,\n  \"width\": %d,\n  \"height\": %d,\n"
-                     "  \"pictures\": %" PRId64 ",\n  \"keyPictures\": [%s],\n  \"elapsedCentiseconds\": %u,\n"
+                     "  \"pictures\": %" PRId64
+                     ",\n  \"keyPictures\": [%s],\n  \"elapsedCentiseconds\": %u,\n"
                      "  \"audioBytes\": %" PRIu64 "\n}\n",
                      StreamKind(path), s.sizeKB, s.decoder.Width(), s.decoder.Height(), pictures, keyList.c_str(),
                      elapsed, audio.bytes);
     } else {
         std::fprintf(out,
                      "kind:                 %s\nsize:                 %d KB\nsize (pixels):        %d x %d\n"
-                     "pictures:             %" PRId64 "\nkey pictures (KB):    %s\nelapsed (1/100 s):    %u\n"
+                     "pictures:             %" PRId64
+                     "\nkey pictures (KB):    %s\nelapsed (1/100 s):    %u\n"
                      "audio bytes:          %" PRIu64 "\n",
                      StreamKind(path), s.sizeKB, s.decoder.Width(), s.decoder.Height(), pictures,
                      keyList.empty() ? "-" : keyList.c_str(), elapsed, audio.bytes);
@@ -110,8 +117,8 @@ int StreamFrame(CliArgs& args, FILE* out) {
     DecodedFrame bitmap{pixels.data(), s.decoder.BitmapWidth(), s.decoder.BitmapHeight(), s.decoder.BitmapStride()};
     for (int64_t i = 0; i <= n; ++i) {
         if (s.Next(i == n ? &bitmap : nullptr) < 0) {
-            throw CliError("picture " + std::to_string(i) + " cannot be decoded (the stream has " +
-                           std::to_string(i) + " decodable pictures before it)");
+            throw CliError("picture " + std::to_string(i) + " cannot be decoded (the stream has " + std::to_string(i) +
+                           " decodable pictures before it)");
         }
     }
     const std::vector<uint8_t> bytes = EncodeBitmapFile(bitmap, s.decoder.Height());

@@ -1,11 +1,10 @@
 #include <windows.h>
 
-#include "platform/Utf16Win32.h"
-
 #include <climits>
 #include <string>
 
 #include "platform/File.h"
+#include "platform/Utf16Win32.h"
 
 namespace ardeno {
 
@@ -13,7 +12,6 @@ namespace {
 
 // Largest single ReadFile/WriteFile request (a DWORD count).
 constexpr size_t kMaxTransfer = size_t{1} << 30;
-
 
 HANDLE OpenForReading(const std::string& pathUtf8, DWORD shareMode) {
     std::wstring wide;

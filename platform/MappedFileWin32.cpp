@@ -1,16 +1,14 @@
 #include <windows.h>
 
-#include "platform/Utf16Win32.h"
-
 #include <climits>
 #include <string>
 
 #include "platform/MappedFile.h"
+#include "platform/Utf16Win32.h"
 
 namespace ardeno {
 
 namespace {
-
 
 // The system's text for an error (at most 256 characters, the user's
 // language), as UTF-8 without the trailing line break.

@@ -60,7 +60,7 @@ public:
     DateRecord lastDateRecord;
 
     // --- Switches ---
-    bool dumpRtcData = false;    // bDumpRTCData
+    bool dumpRtcData = false;         // bDumpRTCData
     LineSink* diagnostics = nullptr;  // receives the raw clock dump lines
 
     // --- Per frame (cleared by every header walk) ---
@@ -82,8 +82,8 @@ public:
     // segment's length claims AND the data holds (never more than the data).
     // `lengthLowByte` points at the low byte of the segment's length field;
     // `available` counts the bytes from there to the end of the data.
-    void OnComment(const uint8_t* lengthLowByte, size_t available, const uint8_t* payload,
-                   size_t payloadSize, FrameTimestamp* timestamp);
+    void OnComment(const uint8_t* lengthLowByte, size_t available, const uint8_t* payload, size_t payloadSize,
+                   FrameTimestamp* timestamp);
     void OnExposure(const uint8_t* payload, size_t payloadSize);
     void OnDateRecord(const uint8_t* payload, size_t payloadSize, FrameTimestamp* timestamp);
     void ClearFrame();  // start of every header walk

@@ -5,8 +5,7 @@
 
 namespace ardeno {
 
-MotionSearch::MotionSearch(AviRecording& recording, JpegDecoder& decoder)
-    : recording_(recording), decoder_(decoder) {}
+MotionSearch::MotionSearch(AviRecording& recording, JpegDecoder& decoder) : recording_(recording), decoder_(decoder) {}
 
 bool MotionSearch::PrepareBuffers() {
     const RecordingInfo& info = recording_.Info();

@@ -70,8 +70,8 @@ inline void FuzzFrameDecoder(const uint8_t* data, size_t size) {
 // Arbitrary files through the recording reader: open, read and decode every
 // frame, step around, scan for events and motion.
 inline void FuzzAviReader(const uint8_t* data, size_t size) {
-    const std::string path = (std::filesystem::temp_directory_path() /
-                              ("ardeno-fuzz-" + std::to_string(getpid()) + ".avi")).string();
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("ardeno-fuzz-" + std::to_string(getpid()) + ".avi")).string();
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return;
     std::fwrite(data, 1, size, f);

@@ -144,8 +144,10 @@ TEST_P(JpegPeer, EveryFrameMatchesLibjpegTurbo) {
 
     // ffprobe reads the recording as a normal AVI.
     const std::string out = Work() + "/ffprobe.txt";
-    const std::string command = "ffprobe -v error -select_streams v:0 -count_frames -show_entries "
-                                "stream=nb_read_frames,width,height -of csv=p=0 '" + path + "' > '" + out + "'";
+    const std::string command =
+        "ffprobe -v error -select_streams v:0 -count_frames -show_entries "
+        "stream=nb_read_frames,width,height -of csv=p=0 '" +
+        path + "' > '" + out + "'";
     ASSERT_EQ(0, std::system(command.c_str()));
     FILE* f = std::fopen(out.c_str(), "r");
     ASSERT_NE(nullptr, f);

@@ -59,15 +59,15 @@ class StreamPeer : public ::testing::TestWithParam<StreamCase> {};
 
 TEST_P(StreamPeer, EveryPictureMatchesFfmpeg) {
     const StreamCase c = GetParam();
-    const std::string base = Work() + "/" + c.encoder + "-" + c.scene + "-" + std::to_string(c.width) + "x" +
-                             std::to_string(c.height);
+    const std::string base =
+        Work() + "/" + c.encoder + "-" + c.scene + "-" + std::to_string(c.width) + "x" + std::to_string(c.height);
     const std::string stream = base + ".m4v", reference = base + "-ref.yuv";
     char command[1024];
     std::snprintf(command, sizeof command,
                   "%s m4v '%s' --encoder %s --width %d --height %d --frames %d --gop %d --qscale %d "
                   "--scene %s --motion-start 1 --reference '%s' %s > /dev/null",
-                  ARDENO_FIXTURE_TOOL, stream.c_str(), c.encoder, c.width, c.height, c.frames, c.gop, c.qscale,
-                  c.scene, reference.c_str(), c.extra);
+                  ARDENO_FIXTURE_TOOL, stream.c_str(), c.encoder, c.width, c.height, c.frames, c.gop, c.qscale, c.scene,
+                  reference.c_str(), c.extra);
     ASSERT_EQ(0, std::system(command)) << command;
     const std::vector<uint8_t> ref = ReadBytes(reference);
     const size_t lumaSize = static_cast<size_t>(c.width) * c.height, chromaSize = lumaSize / 4;

@@ -2,9 +2,6 @@
 // values, pictures as bitmaps and raw planes, key-picture seeks, sound and
 // elapsed time, and a recording larger than 4 GiB.
 #include <gtest/gtest.h>
-
-#include "tests/unit/CliRunner.h"
-
 #include <sys/statvfs.h>
 
 #include <algorithm>
@@ -15,6 +12,8 @@
 #include <sstream>
 #include <string>
 
+#include "tests/unit/CliRunner.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -22,9 +21,13 @@ namespace fs = std::filesystem;
 using cli_test::CliRun;
 using cli_test::Slurp;
 
-std::string Work() { return cli_test::WorkFolder("clistream"); }
+std::string Work() {
+    return cli_test::WorkFolder("clistream");
+}
 
-CliRun Cli(const std::string& args) { return cli_test::RunCli(Work(), args); }
+CliRun Cli(const std::string& args) {
+    return cli_test::RunCli(Work(), args);
+}
 
 std::string Fixture(const std::string& name, const std::string& kindAndOptions) {
     const std::string path = Work() + "/" + name;
@@ -34,7 +37,9 @@ std::string Fixture(const std::string& name, const std::string& kindAndOptions) 
     return path;
 }
 
-bool Has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
+bool Has(const std::string& text, const std::string& what) {
+    return text.find(what) != std::string::npos;
+}
 
 }  // namespace
 
@@ -91,8 +96,9 @@ TEST(CliStream, RecordingsLargerThan4GiBDecodeThrough) {
     ASSERT_EQ(0, statvfs(Work().c_str(), &fsInfo));
     if (static_cast<double>(fsInfo.f_bavail) * fsInfo.f_frsize < 2e9) GTEST_SKIP() << "not enough disk room";
     // About 4.3 GB of skipped packets, sparse on disk, in front of picture 3.
-    const std::string path = Fixture("huge.tkm", "tkm --width 64 --height 48 --frames 6 --gop 3 --sparse-gap "
-                                                 "4300000000 --sparse-at 3");
+    const std::string path = Fixture("huge.tkm",
+                                     "tkm --width 64 --height 48 --frames 6 --gop 3 --sparse-gap "
+                                     "4300000000 --sparse-at 3");
     ASSERT_GT(fs::file_size(path), 4300000000ull);
     // Picture 5 lies beyond 4 GiB: decoding reaches it through the gap.
     const std::string yuv = Work() + "/huge.yuv";

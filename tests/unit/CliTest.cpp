@@ -3,8 +3,6 @@
 // the motion search on recordings made by the fixture tool.
 #include <gtest/gtest.h>
 
-#include "tests/unit/CliRunner.h"
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/unit/CliRunner.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -20,9 +20,13 @@ namespace fs = std::filesystem;
 using cli_test::CliRun;
 using cli_test::Slurp;
 
-std::string Work() { return cli_test::WorkFolder("cli"); }
+std::string Work() {
+    return cli_test::WorkFolder("cli");
+}
 
-CliRun Cli(const std::string& args) { return cli_test::RunCli(Work(), args); }
+CliRun Cli(const std::string& args) {
+    return cli_test::RunCli(Work(), args);
+}
 
 std::string Fixture(const std::string& name, const std::string& options) {
     const std::string path = Work() + "/" + name;
@@ -70,8 +74,8 @@ TEST(Cli, InfoJsonCarriesTheHeaderValuesAndFlags) {
     for (const char* expected :
          {"\"kind\": \"avi\"", "\"frames\": 50", "\"width\": 176", "\"height\": 144", "\"captureInterval\": 86400",
           "\"rate\": 864000", "\"hasTimestamps\": true", "\"eventMode\": true", "\"events\": [3, 40]",
-          "\"showCaptureInterval\": false", "\"showElapsedTime\": false", "\"moviStart\": ", "\"indexStart\": ",
-          "\"fileDate\": \""}) {
+          "\"showCaptureInterval\": false", "\"showElapsedTime\": false",
+          "\"moviStart\": ", "\"indexStart\": ", "\"fileDate\": \""}) {
         EXPECT_NE(std::string::npos, r.out.find(expected)) << expected << "\n" << r.out;
     }
     const CliRun text = Cli("info '" + path + "'");
@@ -129,8 +133,9 @@ TEST(Cli, FrameWritesBitmapsAndRecordedBytes) {
 }
 
 TEST(Cli, MotionFindsTheFrameWhereTheSceneChanges) {
-    const std::string moving = Fixture("moving.avi", "--width 160 --height 120 --frames 20 --scene moving "
-                                                     "--motion-start 7");
+    const std::string moving = Fixture("moving.avi",
+                                       "--width 160 --height 120 --frames 20 --scene moving "
+                                       "--motion-start 7");
     CliRun r = Cli("motion '" + moving + "'");
     ASSERT_EQ(0, r.status) << r.err;
     EXPECT_EQ("found 7\n", r.out);

@@ -1,8 +1,7 @@
 // The decoding core in the 64-bit Windows build, under Wine, must give the
 // same bytes as the native build on the same recording.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstdlib>
 #include <string>
@@ -36,7 +35,9 @@ std::vector<uint8_t> ReadAll(const std::string& path) {
     return bytes;
 }
 
-std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+std::wstring Wide(const std::string& s) {
+    return std::wstring(s.begin(), s.end());
+}
 
 class WineHarness : public ::testing::Test {
 protected:
