@@ -108,8 +108,9 @@ int32_t IntervalSeconds(int32_t hours, int32_t minutes, int32_t seconds) {
 
 uint16_t PlayerIntervalWord(int32_t seconds, bool thirdPosition) {
     if (thirdPosition && seconds == 86400) return 0xFFFF;
-    // The word keeps the low 16 bits, as the camera has always received them.
-    return static_cast<uint16_t>(static_cast<uint32_t>(seconds));
+    // An interval the word cannot hold stays at its top; wrapping would hand
+    // the camera a short interval nobody chose.
+    return ClampWord(seconds);
 }
 
 uint16_t PlayerOptionsWord(int32_t camMode) {

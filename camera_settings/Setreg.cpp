@@ -32,11 +32,6 @@ void KeepIntervalsRising(int32_t (&intervals)[3]) {
     if (intervals[1] >= intervals[2] && intervals[2] != -1) intervals[2] = intervals[1] + 1;
 }
 
-uint16_t IntervalWord(int32_t interval, int position) {
-    if (position == 2 && interval == kDay) return 0xFFFF;
-    return static_cast<uint16_t>(std::clamp<int32_t>(interval, 0, 0xFFFF));
-}
-
 KeyVerdict FilterKey(wchar_t key, int tag, int hours) {
     if (key == L'\r') return KeyVerdict::kMoveFocus;
     if (key == L'\b') return KeyVerdict::kPass;
@@ -531,7 +526,7 @@ CameraSettingsFields TfrmSetCamReg::BuildFields() const {
     CameraSettingsFields fields;
     const auto words = DefaultWords(CameraSettingsWriter::kPlayer);
     std::copy(words.begin(), words.end(), fields.words);
-    for (int i = 0; i < 3; ++i) fields.words[i] = setreg::IntervalWord(intervals_[i], i);
+    for (int i = 0; i < 3; ++i) fields.words[i] = PlayerIntervalWord(intervals_[i], i == 2);
     fields.words[4] = static_cast<uint16_t>(std::clamp<int32_t>(settings_.nFlicker, 0, 0xFFFF));
     // Only the two option bits go to the camera.
     fields.words[7] = static_cast<uint16_t>(settings_.wCamMode & 3);

@@ -42,10 +42,6 @@ int32_t JoinInterval(const IntervalParts& parts);
 // is left alone.
 void KeepIntervalsRising(int32_t (&intervals)[3]);
 
-// Record 40 word for the interval of `position` (0..2): 86400 in position 3
-// is 65535; anything else is limited to the word's range.
-uint16_t IntervalWord(int32_t interval, int position);
-
 // What the interval edits do with a typed character. Tags: hours and
 // minutes 0, seconds 1.
 enum class KeyVerdict { kPass, kRefuse, kMoveFocus };

@@ -76,9 +76,13 @@ TEST(CameraSettingsImage, DosWordsRoundSecondsDownToEven) {
 
 TEST(CameraSettingsImage, FieldWordsOfBothWriters) {
     EXPECT_EQ(PlayerIntervalWord(86400, true), 65535);
-    // Only the third switch position carries the 24-hour code.
-    EXPECT_EQ(PlayerIntervalWord(86400, false), static_cast<uint16_t>(86400));
-    EXPECT_EQ(PlayerIntervalWord(86399, true), static_cast<uint16_t>(86399));
+    // Only the third switch position carries the 24-hour code; anything else
+    // the word cannot hold (a hand-edited settings file) stays at its top
+    // rather than wrapping into a short interval.
+    EXPECT_EQ(PlayerIntervalWord(86400, false), 65535);
+    EXPECT_EQ(PlayerIntervalWord(86399, true), 65535);
+    EXPECT_EQ(PlayerIntervalWord(43200, false), 43200);
+    EXPECT_EQ(PlayerIntervalWord(-5, false), 0);
     EXPECT_EQ(PlayerOptionsWord(1), 1);
     EXPECT_EQ(PlayerOptionsWord(2), 2);
     EXPECT_EQ(PlayerOptionsWord(0xFF), 3);

@@ -500,11 +500,6 @@ TEST(SetregLogic, KeyFilterAndWords) {
     EXPECT_EQ(setreg::EnterTarget(1), IDC_edtHours);
     EXPECT_EQ(setreg::EnterTarget(2), IDC_edtSeconds);
 
-    EXPECT_EQ(setreg::IntervalWord(86400, 2), 0xFFFF);
-    EXPECT_EQ(setreg::IntervalWord(43201, 2), 43201);
-    EXPECT_EQ(setreg::IntervalWord(-5, 0), 0);
-    EXPECT_EQ(setreg::IntervalWord(70000, 1), 0xFFFF);
-
     int32_t intervals[3] = {30, 20, -1};
     setreg::KeepIntervalsRising(intervals);
     EXPECT_EQ(intervals[1], 31);
