@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "camera_settings/Setreg.h"
-#include "camera_settings/SetregResource.h"
+#include "player/Setreg.h"
+#include "player/SetregResource.h"
 
 using namespace ardeno;
 

@@ -1,4 +1,4 @@
-#include "camera_settings/Setreg.h"
+#include "player/Setreg.h"
 
 #include <commctrl.h>
 
@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "camera_settings/SetregResource.h"
+#include "player/SetregResource.h"
 #include "winui/Controls.h"
 
 namespace ardeno {
