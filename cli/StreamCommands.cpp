@@ -40,13 +40,6 @@ struct StreamSession {
         if (elapsed != 0) lastElapsed = elapsed;
         return position;
     }
-
-    // True when the cursor stands on a picture or the packet in front of it.
-    bool AtKeyPicture() {
-        uint8_t head[4];
-        return stream.ReadBytes(head, 4) && head[0] == 0 && head[1] == 0 && head[2] == 1 &&
-               (head[3] == 0xB6 || head[3] == 0xB2);
-    }
 };
 
 const char* StreamKind(const std::string& path) {
@@ -65,16 +58,9 @@ int StreamInfo(CliArgs& args, FILE* out) {
     args.CheckAllUsed();
     StreamSession s(path);
 
-    // Key pictures, found the way the player's "next key picture" finds
-    // them: from each one, search on from the following kilobyte.
+    // Key pictures as the player's single step forward meets them.
     std::vector<int32_t> keys;
-    for (int32_t from = 0;;) {
-        const int32_t found = s.stream.SeekKeyPicture(from, 1, +1);
-        if (found < 0 || (found == 0 && !s.AtKeyPicture())) break;
-        if (found < from) break;
-        keys.push_back(found);
-        from = found + 1;
-    }
+    for (int32_t key = s.stream.NextKeyPicture(-1); key >= 0; key = s.stream.NextKeyPicture(key)) keys.push_back(key);
     s.stream.RewindRawStream();
     CountingQueue audio;
     int64_t pictures = 0;

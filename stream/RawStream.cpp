@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 #include "stream/Mpeg4Decoder.h"
 
@@ -16,6 +17,8 @@ constexpr int64_t kVopStartCode = 0x1B6;
 // The start of the ElapsedTimePacket that stands before an intra picture.
 constexpr uint8_t kElapsedTimePacketStart[7] = {0x00, 0x00, 0x01, 0xB2, 0x06, 0x00, 0x82};
 constexpr uint8_t kElapsedTimePacketBytes = 14;
+// Seek targets are 32-bit signed byte offsets.
+constexpr int64_t kMaxSeekKilobytes = INT32_MAX / 1024;
 
 int32_t KilobytePosition(uint64_t position) {
     uint64_t kb = position / 1024;
@@ -375,36 +378,70 @@ int32_t RawStream::DecodeNextPicture(DecodedFrame* bitmap, int32_t* audioCountOu
     return KilobytePosition(FilePosition());
 }
 
-int32_t RawStream::SeekKeyPicture(int32_t position, int32_t unitKB, int32_t direction) {
-    if (!open_ || unitKB <= 0) return -1;
-    if (position < 0) position = 0;
-    // A 32-bit signed byte offset: 2 GiB and beyond cannot be reached.
-    int64_t kilobytes = static_cast<int64_t>(position) * unitKB;
-    if (kilobytes > INT32_MAX / 1024) return -1;
-    uint64_t target = static_cast<uint64_t>(kilobytes) * 1024;
-    // Nothing to find at or past the end of the file.
-    if (target >= fileSize_) return 0;
+bool RawStream::PlaceCursorForSeek(uint64_t target) {
     uint64_t offset = target - target % windowSize_;
-    if (offset != windowOffset_ && !MoveWindow(offset)) return -1;
-    cursor_ = windowBase_ + ((target - windowOffset_) & ~uint64_t{3});
-    uint64_t unitBytes = static_cast<uint64_t>(unitKB) * 1024;
+    // A window at or past the end of the file cannot be mapped.
+    if (offset != windowOffset_ && !MoveWindow(offset)) return false;
+    // A target past the end in the last window leaves the cursor past the
+    // end, where the search fails at once.
+    cursor_ = windowBase_ + std::min<uint64_t>((target - windowOffset_) & ~uint64_t{3}, windowLength_);
+    return true;
+}
+
+RawStream::KeySearch RawStream::FindKeyPicture(int32_t direction, uint64_t& vopPosition) {
     for (;;) {
         uint8_t bytes[5];
-        if (!ReadBytes(bytes, 5)) return 0;
+        if (!ReadBytes(bytes, 5)) return KeySearch::kNone;
         bytes[4] &= 0xC0;  // the two vop_coding_type bits: 00 is intra
         if (bytes[0] == 0 && bytes[1] == 0 && bytes[2] == 1 && bytes[3] == 0xB6 && bytes[4] == 0) {
+            vopPosition = FilePosition();
             Mark vop = Save();
             bool onPacket = true;
             for (int i = 0; i < kElapsedTimePacketBytes && onPacket; ++i) onPacket = PrevByte();
             uint8_t packet[sizeof kElapsedTimePacketStart];
             if (!onPacket || !ReadBytes(packet, sizeof packet) ||
                 std::memcmp(packet, kElapsedTimePacketStart, sizeof packet) != 0) {
-                if (!Restore(vop)) return -1;
+                if (!Restore(vop)) return KeySearch::kFailed;
             }
             bitMask_ = 0x80;
-            return static_cast<int32_t>(FilePosition() / unitBytes);
+            return KeySearch::kFound;
         }
-        if (!(direction >= 0 ? NextByte() : PrevByte())) return 0;
+        if (!(direction >= 0 ? NextByte() : PrevByte())) return KeySearch::kNone;
+    }
+}
+
+int32_t RawStream::SeekKeyPicture(int32_t position, int32_t unitKB, int32_t direction) {
+    if (!open_ || unitKB <= 0) return -1;
+    if (position < 0) position = 0;
+    // A 32-bit signed byte offset: 2 GiB and beyond cannot be reached.
+    int64_t kilobytes = static_cast<int64_t>(position) * unitKB;
+    if (kilobytes > kMaxSeekKilobytes) return -1;
+    if (!PlaceCursorForSeek(static_cast<uint64_t>(kilobytes) * 1024)) return -1;
+    uint64_t vop;
+    switch (FindKeyPicture(direction, vop)) {
+        case KeySearch::kFound:
+            return static_cast<int32_t>(FilePosition() / (static_cast<uint64_t>(unitKB) * 1024));
+        case KeySearch::kNone:
+            return 0;
+        case KeySearch::kFailed:
+            break;
+    }
+    return -1;
+}
+
+int32_t RawStream::NextKeyPicture(int32_t after) {
+    if (!open_) return -1;
+    int64_t from = after < 0 ? 0 : static_cast<int64_t>(after) + 1;
+    if (from > kMaxSeekKilobytes || !PlaceCursorForSeek(static_cast<uint64_t>(from) * 1024)) return -1;
+    for (;;) {
+        uint64_t vop;
+        if (FindKeyPicture(+1, vop) != KeySearch::kFound) return -1;
+        int32_t position = KilobytePosition(FilePosition());
+        if (position > after) return position;
+        // The packet of this picture lies in the kilobyte before its start
+        // code: it is the picture at `after` again. A new search from the
+        // next kilobyte would find it once more, so go on past its start code.
+        if (!Skip(vop + 1 - FilePosition())) return -1;
     }
 }
 

@@ -2,10 +2,10 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "imaging/DecodedFrame.h"
+#include "platform/ByteOrder.h"
 #include "platform/MappedFile.h"
 #include "stream/AudioQueue.h"
 
@@ -48,6 +48,11 @@ public:
     int32_t DecodeNextPicture(DecodedFrame* bitmap, int32_t* audioCountOut, bool honourLeadIn, bool wantAudio,
                               uint32_t* elapsedOut, int32_t* quantOut);
     int32_t SeekKeyPicture(int32_t position, int32_t unitKB, int32_t direction);
+    // The key pictures of the file in order, for the player's single step
+    // forward and the CLI's list: the first key picture whose KB position is
+    // above `after` (-1: from the start of the file), with the cursor on it
+    // as SeekKeyPicture leaves it; -1 when there is none.
+    int32_t NextKeyPicture(int32_t after);
 
     AudioQueue* audioQueue = nullptr;  // receives the sound when wantAudio
 
@@ -110,13 +115,14 @@ private:
     bool SkipBits(uint64_t n);
     int32_t ReadUserData(int32_t* audioCountOut, bool honourLeadIn, bool wantAudio, uint32_t* elapsedOut);
 
-    // Eight bytes from p, most significant first.
-    static uint64_t Load64(const uint8_t* p) {
-        uint64_t word;
-        std::memcpy(&word, p, sizeof word);
-        if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
-        return word;
-    }
+    // Key-picture search from the cursor, one byte at a time in `direction`.
+    // Found: the cursor stands on the ElapsedTimePacket right before the
+    // intra VOP start code at vopPosition, or on the start code itself.
+    // Failed: a window could not be mapped back.
+    enum class KeySearch { kFound, kNone, kFailed };
+    bool PlaceCursorForSeek(uint64_t target);
+    KeySearch FindKeyPicture(int32_t direction, uint64_t& vopPosition);
+
     // Bits already taken from the current byte (0..7).
     int BitsUsed() const { return std::countl_zero(bitMask_); }
 
@@ -147,7 +153,7 @@ private:
 inline bool RawStream::ReadBits(int n, uint32_t& value) {
     if (static_cast<unsigned>(n - 1) < 32u && windowEnd_ - cursor_ >= 8) {
         int used = BitsUsed();
-        value = static_cast<uint32_t>((Load64(cursor_) << used) >> (64 - n));
+        value = static_cast<uint32_t>((LoadBigEndian64(cursor_) << used) >> (64 - n));
         int total = used + n;
         cursor_ += total >> 3;
         bitMask_ = static_cast<uint8_t>(0x80u >> (total & 7));
@@ -158,7 +164,7 @@ inline bool RawStream::ReadBits(int n, uint32_t& value) {
 
 inline bool RawStream::PeekBits(int n, uint32_t& value) {
     if (static_cast<unsigned>(n - 1) < 32u && windowEnd_ - cursor_ >= 8) {
-        value = static_cast<uint32_t>((Load64(cursor_) << BitsUsed()) >> (64 - n));
+        value = static_cast<uint32_t>((LoadBigEndian64(cursor_) << BitsUsed()) >> (64 - n));
         return true;
     }
     return PeekBitsSlow(n, value);
@@ -166,7 +172,7 @@ inline bool RawStream::PeekBits(int n, uint32_t& value) {
 
 inline uint32_t RawStream::ShowBits(int n) {
     if (static_cast<unsigned>(n - 1) < 32u && windowEnd_ - cursor_ >= 8)
-        return static_cast<uint32_t>((Load64(cursor_) << BitsUsed()) >> (64 - n));
+        return static_cast<uint32_t>((LoadBigEndian64(cursor_) << BitsUsed()) >> (64 - n));
     return ShowBitsSlow(n);
 }
 

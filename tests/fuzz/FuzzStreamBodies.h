@@ -96,6 +96,10 @@ inline void FuzzStreamSeek(const uint8_t* data, size_t size) {
             stream.DecodeNextPicture(nullptr, &audio, true, false, &elapsed, &quant);
         }
         stream.SeekKeyPicture(INT32_MAX / 1024, 1024, 1);  // target beyond 2 GiB
+        // The walk over every key picture moves strictly forward.
+        for (int32_t key = -1, next; (next = stream.NextKeyPicture(key)) >= 0; key = next) {
+            if (next <= key) __builtin_trap();
+        }
     }
     stream.CloseRawStream();
     std::remove(path.c_str());

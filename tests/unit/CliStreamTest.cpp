@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/unit/CliRunner.h"
 
@@ -68,6 +70,65 @@ TEST(CliStream, InfoCountsPicturesKeyPicturesSoundAndElapsedTime) {
     EXPECT_EQ(2, std::count(list.begin(), list.end(), ',')) << "three key pictures: " << list;
 }
 
+namespace {
+
+// Kilobyte positions of the key pictures found by looking at every byte: an
+// intra VOP start code, or the ElapsedTimePacket right in front of one.
+std::vector<long> KeyPicturesByScan(const std::string& bytes) {
+    static const unsigned char kPacket[] = {0x00, 0x00, 0x01, 0xB2, 0x06, 0x00, 0x82};
+    std::vector<long> keys;
+    for (size_t i = 0; i + 5 <= bytes.size(); ++i) {
+        if (!(bytes[i] == 0 && bytes[i + 1] == 0 && bytes[i + 2] == 1 &&
+              static_cast<unsigned char>(bytes[i + 3]) == 0xB6 &&
+              (static_cast<unsigned char>(bytes[i + 4]) & 0xC0) == 0))
+            continue;
+        size_t at = i;
+        if (i >= 14 && std::memcmp(bytes.data() + i - 14, kPacket, sizeof kPacket) == 0) at = i - 14;
+        const long kb = static_cast<long>(at / 1024);
+        if (keys.empty() || keys.back() != kb) keys.push_back(kb);
+    }
+    return keys;
+}
+
+std::vector<long> ListedKeyPictures(const std::string& json) {
+    std::vector<long> keys;
+    const size_t at = json.find("\"keyPictures\": [");
+    if (at == std::string::npos) return keys;
+    std::istringstream list(json.substr(at + 16, json.find(']', at) - at - 16));
+    for (long kb; list >> kb; list.ignore(1)) keys.push_back(kb);
+    return keys;
+}
+
+}  // namespace
+
+TEST(CliStream, InfoListsKeyPicturesWhosePacketLiesInTheKilobyteBefore) {
+    const std::string path = Fixture("straddle.tkm", "tkm --width 176 --height 144 --frames 16 --gop 4 --scene noise");
+    std::string bytes = Slurp(path);
+    // Move the second key picture's ElapsedTimePacket to 7 bytes before a
+    // kilobyte boundary with an ignored packet in front of it.
+    const std::string elapsedPacket("\x00\x00\x01\xB2\x06\x00\x82", 7);
+    size_t packet = bytes.find(elapsedPacket);
+    ASSERT_NE(std::string::npos, packet);
+    packet = bytes.find(elapsedPacket, packet + 1);
+    ASSERT_NE(std::string::npos, packet);
+    size_t pad = (1017 + 1024 - packet % 1024) % 1024;
+    if (pad < 8) pad += 1024;
+    std::string filler("\x00\x00\x01\xB2\x00\x00\x80\x00", 8);
+    filler[4] = static_cast<char>((pad - 8) & 0xFF);
+    filler[5] = static_cast<char>((pad - 8) >> 8);
+    filler.append(pad - 8, '\x55');
+    bytes.insert(packet, filler);
+    ASSERT_EQ(1017u, (packet + pad) % 1024);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+
+    const std::vector<long> expected = KeyPicturesByScan(bytes);
+    ASSERT_EQ(4u, expected.size());
+    const CliRun r = Cli("info '" + path + "' --json");
+    ASSERT_EQ(0, r.status) << r.err;
+    EXPECT_TRUE(Has(r.out, "\"pictures\": 16")) << r.out;
+    EXPECT_EQ(expected, ListedKeyPictures(r.out)) << r.out;
+}
+
 TEST(CliStream, FrameYuvAndSeek) {
     const std::string path = Fixture("pictures.m4v", "m4v --width 160 --height 96 --frames 8 --gop 4 --scene colour");
     const std::string bmp = Work() + "/p5.bmp", yuv = Work() + "/all.yuv";
@@ -85,8 +146,8 @@ TEST(CliStream, FrameYuvAndSeek) {
     r = Cli("seek '" + path + "' 0");
     ASSERT_EQ(0, r.status) << r.err;
     EXPECT_EQ("0\n", r.out) << "the first key picture lies in the first kilobyte";
-    r = Cli("seek '" + path + "' 100000");
-    EXPECT_EQ("0\n", r.out) << "a target past the end finds nothing";
+    EXPECT_EQ("0\n", Cli("seek '" + path + "' 500").out) << "past the end, in the file's only window";
+    EXPECT_EQ("-1\n", Cli("seek '" + path + "' 100000").out) << "a target whose window lies past the end fails";
     EXPECT_EQ("-1\n", Cli("seek '" + path + "' 3000000").out) << "targets of 2 GiB and more fail";
     EXPECT_NE(0, Cli("meta '" + path + "' --csv").status) << "meta is for AVI recordings";
 }

@@ -560,11 +560,77 @@ TEST_F(SeekKeyPictureTest, TargetsOutsideTheFileOrTwoGigabytes) {
     EXPECT_EQ(stream.SeekKeyPicture(INT32_MAX, INT32_MAX, 1), -1);
     EXPECT_EQ(stream.SeekKeyPicture(1, 0, 1), -1);
     EXPECT_EQ(stream.SeekKeyPicture(1, -1, 1), -1);
-    EXPECT_EQ(stream.SeekKeyPicture(2097151, 1, 1), 0);  // inside 2 GiB but past the end
-    EXPECT_EQ(stream.SeekKeyPicture(2097151, 1, -1), 0);
+    // Inside 2 GiB but past the end: the target's window cannot be mapped.
+    EXPECT_EQ(stream.SeekKeyPicture(2097151, 1, 1), -1);
+    EXPECT_EQ(stream.SeekKeyPicture(2097151, 1, -1), -1);
+    const int32_t lastWindowKB = static_cast<int32_t>(4 * page / 1024);
+    const int32_t pastLastWindowKB = static_cast<int32_t>(5 * page / 1024);
+    for (int32_t from : {0, lastWindowKB}) {
+        SCOPED_TRACE(from);
+        ASSERT_GE(stream.SeekKeyPicture(from, 1, 1), 0);  // the current window
+        EXPECT_EQ(stream.SeekKeyPicture(pastLastWindowKB, 1, 1), -1);
+        EXPECT_EQ(stream.SeekKeyPicture(pastLastWindowKB, 1, -1), -1);
+        // Past the end, but in the last window: mapped, nothing found.
+        EXPECT_EQ(stream.SeekKeyPicture(lastWindowKB + 1, 1, 1), 0);
+        EXPECT_EQ(stream.FilePosition(), file.size());
+    }
     // A negative position counts as 0.
     EXPECT_EQ(stream.SeekKeyPicture(-5, 1, 1), static_cast<int32_t>(firstPacket / 1024));
     EXPECT_EQ(stream.FilePosition(), firstPacket);
+}
+
+// Every key picture once, in file order, also where a picture's packet lies
+// in the kilobyte before its start code and the next key picture shares the
+// start code's kilobyte, and where a packet straddles a window end.
+TEST_F(RawStreamTest, NextKeyPictureWalksEveryKeyPicture) {
+    const uint32_t page = Page();
+    ASSERT_GE(page, 4096u);
+    Bytes file = Filler(3 * page + 500);
+    struct Key {
+        uint64_t at;  // where the cursor lands: the packet, or the start code without one
+        bool packet;
+    };
+    const Key keys[] = {
+        {100, true},                                  // in the first kilobyte
+        {3 * 1024 - 7, true},                         // packet in kilobyte 2, start code in 3
+        {3 * 1024 + 300, true},                       // the next one in kilobyte 3
+        {2 * static_cast<uint64_t>(page) - 7, true},  // across a kilobyte and a window end
+        {2 * static_cast<uint64_t>(page) + 2000, false},
+        {3 * static_cast<uint64_t>(page) + 100, true},
+    };
+    for (const Key& key : keys) {
+        size_t vop = key.at;
+        if (key.packet) {
+            Bytes packet = ElapsedTimePacket(0, 1000000);
+            std::copy(packet.begin(), packet.end(), file.begin() + key.at);
+            vop += packet.size();
+        }
+        Put(file, vop, {0x00, 0x00, 0x01, 0xB6, 0x00});
+    }
+    Put(file, 3 * 1024 + 600, {0x00, 0x00, 0x01, 0xB6, 0x40});  // a P picture is passed over
+    OpenBytes(file);
+
+    std::vector<uint64_t> walked;
+    int32_t previous = -1;
+    for (int32_t key; (key = stream.NextKeyPicture(previous)) >= 0; previous = key) {
+        ASSERT_GT(key, previous);
+        ASSERT_LE(walked.size(), std::size(keys));
+        EXPECT_EQ(key, static_cast<int32_t>(stream.FilePosition() / 1024));
+        EXPECT_EQ(stream.BitMask(), 0x80);
+        walked.push_back(stream.FilePosition());
+    }
+    std::vector<uint64_t> expected;
+    for (const Key& key : keys) expected.push_back(key.at);
+    EXPECT_EQ(walked, expected);
+    // The walk ends past the last one, and from a position beyond 2 GiB.
+    EXPECT_EQ(stream.NextKeyPicture(static_cast<int32_t>(keys[5].at / 1024)), -1);
+    EXPECT_EQ(stream.NextKeyPicture(INT32_MAX), -1);
+    // From the kilobyte of a straddling packet: the picture after it.
+    ASSERT_EQ(stream.NextKeyPicture(2), 3);
+    EXPECT_EQ(stream.FilePosition(), keys[2].at);
+    uint32_t elapsed = 0;
+    EXPECT_EQ(stream.DecodeNextPicture(nullptr, nullptr, true, true, &elapsed, nullptr), -1);
+    EXPECT_EQ(elapsed, 12008u) << "the packet in front of the key picture is read";
 }
 
 // --- Life cycle -------------------------------------------------------------------
@@ -596,6 +662,7 @@ TEST_F(RawStreamTest, ClosedOrRefusedFilesFailEveryOperation) {
         EXPECT_EQ(stream.CurrentByte(), 0);
         EXPECT_EQ(stream.DecodeNextPicture(nullptr, nullptr, true, true, nullptr, nullptr), -1);
         EXPECT_EQ(stream.SeekKeyPicture(0, 1, 1), -1);
+        EXPECT_EQ(stream.NextKeyPicture(-1), -1);
         EXPECT_FALSE(stream.RewindRawStream());
     };
     expectAllFail();
