@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/Commands.h"
+#include "platform/Utf16.h"
 
 #ifdef _WIN32
 // shellapi.h needs windows.h before it.
@@ -41,13 +42,15 @@ std::vector<std::string> Arguments(int argc, char** argv) {
     (void)argv;
     int count = 0;
     LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    bool valid = true;
     for (int i = 1; wide && i < count; ++i) {
-        const int n = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
-        std::string s(n > 0 ? n - 1 : 0, '\0');
-        if (n > 1) WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, s.data(), n, nullptr, nullptr);
-        args.push_back(s);
+        std::string utf8;
+        valid = ardeno::Utf16ToUtf8(wide[i], utf8) && valid;
+        args.push_back(utf8);
     }
     LocalFree(wide);
+    // A lone surrogate has no UTF-8 form: the text would name another file.
+    if (!valid) throw ardeno::cli::CliError("an argument is not valid Unicode");
 #else
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
 #endif

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/FileSystem.h"
+
 namespace ardeno {
 
 // A read-only file handle (Win32 CreateFileW with no sharing, or POSIX open).
@@ -41,7 +43,9 @@ private:
 // ARDENO_DEBUG_OUTPUT is set).
 void DebugOutput(const char* text);
 
-// Writes a whole file; false on any failure.
-bool WriteWholeFile(const std::string& pathUtf8, const void* data, size_t size);
+// WriteNewFile for callers that need no difference between the failures.
+inline bool WriteWholeFile(const std::string& pathUtf8, const void* data, size_t size) {
+    return WriteNewFile(pathUtf8, data, size) == WriteOutcome::kWritten;
+}
 
 }  // namespace ardeno

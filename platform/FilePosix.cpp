@@ -126,27 +126,4 @@ void DebugOutput(const char* text) {
     if (length == 0 || text[length - 1] != '\n') std::fputc('\n', stderr);
 }
 
-bool WriteWholeFile(const std::string& pathUtf8, const void* data, size_t size) {
-    int fd;
-    do {
-        fd = ::open(pathUtf8.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return false;
-    const auto* in = static_cast<const uint8_t*>(data);
-    size_t done = 0;
-    bool ok = true;
-    while (done < size) {
-        size_t chunk = size - done < kMaxTransfer ? size - done : kMaxTransfer;
-        ssize_t put = ::write(fd, in + done, chunk);
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-            break;
-        }
-        done += static_cast<size_t>(put);
-    }
-    if (::close(fd) != 0) ok = false;
-    return ok;
-}
-
 }  // namespace ardeno

@@ -17,13 +17,15 @@ std::string NativePath(std::string path);
 bool CreateFolder(const std::string& pathUtf8);
 
 enum class WriteOutcome {
-    kWritten,    // every byte written and the file closed
+    kWritten,    // every byte written, on the device and the file closed
     kNotOpened,  // the file could not be created or truncated
-    kFailed,     // opened, but a write or the close failed
+    kFailed,     // opened, but a write, the flush or the close failed
 };
 
-// Creates or truncates a file and writes `size` bytes into it. A partly
-// written file is left as it is.
+// The one whole-file writer: creates or truncates a file, writes `size`
+// bytes (short writes are continued), flushes the file to its device
+// (fsync, FlushFileBuffers: a removable drive may report a lost write only
+// then) and closes it. A partly written file is left as it is.
 WriteOutcome WriteNewFile(const std::string& pathUtf8, const void* data, size_t size);
 
 }  // namespace ardeno

@@ -3,12 +3,33 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
 #include "platform/FileSystem.h"
 
 namespace ardeno {
+
+namespace {
+
+// Largest single write handed to the kernel.
+constexpr size_t kMaxTransfer = size_t{1} << 30;
+
+// A regular file must reach its device; a pipe or a terminal has nothing
+// to flush (fsync refuses them).
+bool SyncToDevice(int fd) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return false;
+    if (!S_ISREG(st.st_mode)) return true;
+    int result;
+    do {
+        result = ::fsync(fd);
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
+}  // namespace
 
 std::string DriveRootPath(char letter) {
     char upper;
@@ -41,7 +62,8 @@ bool CreateFolder(const std::string& pathUtf8) {
 }
 
 WriteOutcome WriteNewFile(const std::string& pathUtf8, const void* data, size_t size) {
-    if (pathUtf8.empty()) return WriteOutcome::kNotOpened;
+    // A NUL would end the path early and name another file.
+    if (pathUtf8.empty() || pathUtf8.find('\0') != std::string::npos) return WriteOutcome::kNotOpened;
     int fd;
     do {
         fd = ::open(pathUtf8.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -51,7 +73,7 @@ WriteOutcome WriteNewFile(const std::string& pathUtf8, const void* data, size_t 
     size_t done = 0;
     bool ok = true;
     while (done < size) {
-        ssize_t put = ::write(fd, in + done, size - done);
+        ssize_t put = ::write(fd, in + done, std::min(size - done, kMaxTransfer));
         if (put < 0 && errno == EINTR) continue;
         if (put <= 0) {
             ok = false;
@@ -59,6 +81,7 @@ WriteOutcome WriteNewFile(const std::string& pathUtf8, const void* data, size_t 
         }
         done += static_cast<size_t>(put);
     }
+    if (ok) ok = SyncToDevice(fd);
     if (::close(fd) != 0) ok = false;
     return ok ? WriteOutcome::kWritten : WriteOutcome::kFailed;
 }

@@ -1,26 +1,11 @@
 #include <windows.h>
 
-#include <climits>
 #include <cstdint>
 
 #include "platform/FileSystem.h"
+#include "platform/Utf16.h"
 
 namespace ardeno {
-
-namespace {
-
-bool Utf8ToWide(const std::string& text, std::wstring& wide) {
-    wide.clear();
-    if (text.empty()) return true;
-    if (text.size() > static_cast<size_t>(INT_MAX)) return false;
-    int length = static_cast<int>(text.size());
-    int needed = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0);
-    if (needed <= 0) return false;
-    wide.resize(static_cast<size_t>(needed));
-    return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, wide.data(), needed) == needed;
-}
-
-}  // namespace
 
 std::string DriveRootPath(char letter) {
     if (!((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z'))) return {};
@@ -35,13 +20,13 @@ std::string NativePath(std::string path) {
 
 bool CreateFolder(const std::string& pathUtf8) {
     std::wstring wide;
-    if (!Utf8ToWide(pathUtf8, wide) || wide.empty()) return false;
+    if (!Utf8PathToUtf16(pathUtf8, wide)) return false;
     return CreateDirectoryW(wide.c_str(), nullptr) != 0;
 }
 
 WriteOutcome WriteNewFile(const std::string& pathUtf8, const void* data, size_t size) {
     std::wstring wide;
-    if (!Utf8ToWide(pathUtf8, wide) || wide.empty()) return WriteOutcome::kNotOpened;
+    if (!Utf8PathToUtf16(pathUtf8, wide)) return WriteOutcome::kNotOpened;
     HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return WriteOutcome::kNotOpened;
     const auto* in = static_cast<const uint8_t*>(data);
@@ -56,8 +41,9 @@ WriteOutcome WriteNewFile(const std::string& pathUtf8, const void* data, size_t 
         }
         done += put;
     }
-    // Buffered data of a removable drive may only fail here.
-    if (ok && !FlushFileBuffers(handle)) ok = false;
+    // Buffered data of a removable drive may only fail here. Only disk files
+    // are flushed: on a pipe the flush would wait for the reader.
+    if (ok && GetFileType(handle) == FILE_TYPE_DISK && !FlushFileBuffers(handle)) ok = false;
     if (!CloseHandle(handle)) ok = false;
     return ok ? WriteOutcome::kWritten : WriteOutcome::kFailed;
 }

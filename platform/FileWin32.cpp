@@ -4,18 +4,18 @@
 #include <string>
 
 #include "platform/File.h"
-#include "platform/Utf16Win32.h"
+#include "platform/Utf16.h"
 
 namespace ardeno {
 
 namespace {
 
-// Largest single ReadFile/WriteFile request (a DWORD count).
+// Largest single ReadFile request (a DWORD count).
 constexpr size_t kMaxTransfer = size_t{1} << 30;
 
 HANDLE OpenForReading(const std::string& pathUtf8, DWORD shareMode) {
     std::wstring wide;
-    if (!Utf8ToWide(pathUtf8, wide) || wide.empty()) return INVALID_HANDLE_VALUE;
+    if (!Utf8PathToUtf16(pathUtf8, wide)) return INVALID_HANDLE_VALUE;
     return CreateFileW(wide.c_str(), GENERIC_READ, shareMode, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
@@ -110,27 +110,6 @@ bool File::LastWriteDosDateTime(const std::string& pathUtf8, uint16_t& dosDate, 
 
 void DebugOutput(const char* text) {
     if (text != nullptr) OutputDebugStringA(text);
-}
-
-bool WriteWholeFile(const std::string& pathUtf8, const void* data, size_t size) {
-    std::wstring wide;
-    if (!Utf8ToWide(pathUtf8, wide) || wide.empty()) return false;
-    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return false;
-    const auto* in = static_cast<const uint8_t*>(data);
-    size_t done = 0;
-    bool ok = true;
-    while (done < size) {
-        size_t chunk = size - done < kMaxTransfer ? size - done : kMaxTransfer;
-        DWORD put = 0;
-        if (!WriteFile(handle, in + done, static_cast<DWORD>(chunk), &put, nullptr) || put == 0) {
-            ok = false;
-            break;
-        }
-        done += put;
-    }
-    if (!CloseHandle(handle)) ok = false;
-    return ok;
 }
 
 }  // namespace ardeno

@@ -1,10 +1,9 @@
 #include <windows.h>
 
-#include <climits>
 #include <string>
 
 #include "platform/MappedFile.h"
-#include "platform/Utf16Win32.h"
+#include "platform/Utf16.h"
 
 namespace ardeno {
 
@@ -19,10 +18,8 @@ std::string SystemErrorText(DWORD error) {
     while (length > 0 && (buffer[length - 1] == L'\n' || buffer[length - 1] == L'\r' || buffer[length - 1] == L' '))
         --length;
     if (length == 0) return "Error " + std::to_string(error);
-    int needed = WideCharToMultiByte(CP_UTF8, 0, buffer, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
-    if (needed <= 0) return "Error " + std::to_string(error);
-    std::string text(static_cast<size_t>(needed), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, buffer, static_cast<int>(length), text.data(), needed, nullptr, nullptr);
+    std::string text;
+    Utf16ToUtf8(std::wstring_view(buffer, length), text);
     return text;
 }
 
@@ -31,7 +28,7 @@ std::string SystemErrorText(DWORD error) {
 bool MappedFile::Open(const std::string& pathUtf8) {
     if (!Close()) return false;
     std::wstring wide;
-    if (!Utf8ToWide(pathUtf8, wide) || wide.empty()) return false;
+    if (!Utf8PathToUtf16(pathUtf8, wide)) return false;
     // No sharing: the recording must not change under the mapping.
     HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;

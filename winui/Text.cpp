@@ -1,28 +1,18 @@
 #include "winui/Text.h"
 
-#include <windows.h>
-
-#include <climits>
+#include "platform/Utf16.h"
 
 namespace ardeno::winui {
 
 std::wstring Utf8ToWide(std::string_view utf8) {
-    if (utf8.empty() || utf8.size() > static_cast<size_t>(INT_MAX)) return {};
-    const int length = static_cast<int>(utf8.size());
-    const int count = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, nullptr, 0);
-    if (count <= 0) return {};
-    std::wstring wide(static_cast<size_t>(count), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, wide.data(), count);
+    std::wstring wide;
+    ardeno::Utf8ToUtf16(utf8, wide);
     return wide;
 }
 
 std::string WideToUtf8(std::wstring_view wide) {
-    if (wide.empty() || wide.size() > static_cast<size_t>(INT_MAX)) return {};
-    const int length = static_cast<int>(wide.size());
-    const int count = WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
-    if (count <= 0) return {};
-    std::string utf8(static_cast<size_t>(count), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, utf8.data(), count, nullptr, nullptr);
+    std::string utf8;
+    ardeno::Utf16ToUtf8(wide, utf8);
     return utf8;
 }
 

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -131,6 +135,44 @@ TEST(PlatformFile, WriteWholeFileReplacesContents) {
     EXPECT_EQ(std::filesystem::file_size(path), 5u);
     ASSERT_TRUE(WriteWholeFile(path, nullptr, 0));
     EXPECT_EQ(std::filesystem::file_size(path), 0u);
+}
+
+TEST(PlatformFile, WriteNewFileTellsUnopenedFromFailedWrites) {
+    std::string dir = WorkDir("outcome");
+    EXPECT_EQ(WriteNewFile(dir + "/new.bin", "abc", 3), WriteOutcome::kWritten);
+    EXPECT_EQ(std::filesystem::file_size(dir + "/new.bin"), 3u);
+    EXPECT_EQ(WriteNewFile("", "x", 1), WriteOutcome::kNotOpened);
+    EXPECT_EQ(WriteNewFile(dir, "x", 1), WriteOutcome::kNotOpened);
+    EXPECT_EQ(WriteNewFile(dir + "/no/such/folder/x.bin", "x", 1), WriteOutcome::kNotOpened);
+    // A NUL would cut the path short: "x" must not be written.
+    EXPECT_EQ(WriteNewFile(dir + std::string("/x\0.bin", 7), "x", 1), WriteOutcome::kNotOpened);
+    EXPECT_FALSE(std::filesystem::exists(dir + "/x"));
+    // Opens, but no byte can be written.
+    if (std::filesystem::exists("/dev/full")) {
+        EXPECT_EQ(WriteNewFile("/dev/full", "x", 1), WriteOutcome::kFailed);
+        EXPECT_FALSE(WriteWholeFile("/dev/full", "x", 1));
+    }
+}
+
+// Under a file size limit the kernel writes part of the data and refuses
+// the rest: a short write is no success.
+TEST(PlatformFile, WriteNewFileReportsAWriteCutShort) {
+    std::string path = WorkDir("short") + "/limited.bin";
+    const std::vector<uint8_t> bytes(10000, 0x5A);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {4096, 4096};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(10);
+        if (WriteNewFile(path, bytes.data(), 4096) != WriteOutcome::kWritten) _exit(11);
+        _exit(WriteNewFile(path, bytes.data(), bytes.size()) == WriteOutcome::kFailed ? 0 : 12);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(std::filesystem::file_size(path), 4096u) << "the part written stays";
 }
 
 TEST(PlatformFile, DebugOutputGoesToStderrOnlyWhenAskedFor) {
