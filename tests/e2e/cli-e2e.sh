@@ -38,6 +38,15 @@ $RUN frame "$(winpath "$FIX/harness.tkm")" 33 "$(winpath "$WORK/tkm33.bmp")" >/d
 "$NATIVE" frame "$FIX/harness.tkm" 33 "$WORK/tkm33-native.bmp" >/dev/null
 cmp "$WORK/tkm33-native.bmp" "$WORK/tkm33.bmp" || fail "stream picture 33 differs"
 
+# Paths outside ASCII go from the UTF-16 command line through UTF-8 to the
+# wide file functions, for reading and for writing.
+UNI="$WORK/Zeitraffer 中é 😀"
+rm -rf "$UNI"
+mkdir -p "$UNI"
+cp "$FIX/harness.tkm" "$UNI/clip.tkm"
+$RUN frame "$(winpath "$UNI/clip.tkm")" 33 "$(winpath "$UNI/picture 33.bmp")" >/dev/null
+cmp "$WORK/tkm33-native.bmp" "$UNI/picture 33.bmp" || fail "picture 33 through a Unicode path differs"
+
 printf 'not a recording' > "$WORK/bad.avi"
 if $RUN info "$(winpath "$WORK/bad.avi")" > "$WORK/bad.out" 2> "$WORK/bad.err"; then fail "bad file accepted"; fi
 grep -q "cannot open recording" "$WORK/bad.err" || fail "no message for a bad file"
