@@ -431,8 +431,9 @@ int32_t RawStream::SeekKeyPicture(int32_t position, int32_t unitKB, int32_t dire
 
 int32_t RawStream::NextKeyPicture(int32_t after) {
     if (!open_) return -1;
-    int64_t from = after < 0 ? 0 : static_cast<int64_t>(after) + 1;
-    if (from > kMaxSeekKilobytes || !PlaceCursorForSeek(static_cast<uint64_t>(from) * 1024)) return -1;
+    // Unlike SeekKeyPicture's 32-bit byte target, the walk goes on past 2 GiB.
+    uint64_t from = after < 0 ? 0 : static_cast<uint64_t>(after) + 1;
+    if (!PlaceCursorForSeek(from * 1024)) return -1;
     for (;;) {
         uint64_t vop;
         if (FindKeyPicture(+1, vop) != KeySearch::kFound) return -1;

@@ -51,7 +51,8 @@ public:
     // The key pictures of the file in order, for the player's single step
     // forward and the CLI's list: the first key picture whose KB position is
     // above `after` (-1: from the start of the file), with the cursor on it
-    // as SeekKeyPicture leaves it; -1 when there is none.
+    // as SeekKeyPicture leaves it; -1 when there is none. Two key pictures
+    // in one kilobyte share a position: only the first is reached.
     int32_t NextKeyPicture(int32_t after);
 
     AudioQueue* audioQueue = nullptr;  // receives the sound when wantAudio

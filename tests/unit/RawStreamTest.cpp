@@ -622,7 +622,7 @@ TEST_F(RawStreamTest, NextKeyPictureWalksEveryKeyPicture) {
     std::vector<uint64_t> expected;
     for (const Key& key : keys) expected.push_back(key.at);
     EXPECT_EQ(walked, expected);
-    // The walk ends past the last one, and from a position beyond 2 GiB.
+    // The walk ends past the last one, and past the end of the file.
     EXPECT_EQ(stream.NextKeyPicture(static_cast<int32_t>(keys[5].at / 1024)), -1);
     EXPECT_EQ(stream.NextKeyPicture(INT32_MAX), -1);
     // From the kilobyte of a straddling packet: the picture after it.
@@ -712,6 +712,9 @@ TEST_F(RawStreamTest, WindowsBeyondFourGigabytes) {
     ASSERT_TRUE(stream.PrevByte());
     EXPECT_EQ(stream.FilePosition(), windowStart - 1);
     EXPECT_EQ(stream.SeekKeyPicture(static_cast<int32_t>(at / 1024), 1, 1), -1);
+    // The walk over the key pictures is not bound to 2 GiB.
+    ASSERT_EQ(stream.NextKeyPicture(static_cast<int32_t>(at / 1024) - 1), static_cast<int32_t>(at / 1024));
+    EXPECT_EQ(stream.FilePosition(), at + 1);
     EXPECT_TRUE(stream.CloseRawStream());
     std::filesystem::remove(path);
 }
