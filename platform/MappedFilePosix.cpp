@@ -31,6 +31,8 @@ std::string ErrorText(int error) {
 
 bool MappedFile::Open(const std::string& pathUtf8) {
     if (!Close()) return false;
+    // A NUL would end the path early and name another file.
+    if (pathUtf8.find('\0') != std::string::npos) return false;
     int fd;
     // Non-blocking, so that a FIFO cannot stall the open; it has no effect
     // on the regular files kept below.

@@ -96,6 +96,7 @@ TEST(MappedFile, RefusesMissingEmptyDirectoryAndFifoWithoutBlocking) {
     // A failed open after a good one leaves nothing open.
     uint8_t byte = 7;
     ASSERT_TRUE(WriteWholeFile(dir + "/one.bin", &byte, 1));
+    EXPECT_FALSE(file.Open(dir + std::string("/one.bin\0.x", 11))) << "a NUL would name one.bin";
     ASSERT_TRUE(file.Open(dir + "/one.bin"));
     std::string message;
     const uint8_t* view = file.MapView(0, 1, message);

@@ -71,6 +71,9 @@ TEST(PlatformFile, RefusesMissingFilesDirectoriesAndPipes) {
     ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
     EXPECT_FALSE(file.Open(fifo));
     EXPECT_FALSE(file.IsOpen());
+    // A NUL in the path would name the file before it.
+    ASSERT_TRUE(WriteWholeFile(dir + "/a", "x", 1));
+    EXPECT_FALSE(file.Open(dir + std::string("/a\0b", 4)));
 
     uint16_t date = 0x1234, time = 0x5678;
     EXPECT_FALSE(File::LastWriteDosDateTime(dir + "/missing.avi", date, time));
