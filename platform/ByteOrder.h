@@ -19,8 +19,7 @@ constexpr uint64_t ByteSwap64(uint64_t v) {
 #if defined(__GNUC__)
     return __builtin_bswap64(v);
 #else
-    return static_cast<uint64_t>(ByteSwap32(static_cast<uint32_t>(v))) << 32 |
-           ByteSwap32(static_cast<uint32_t>(v >> 32));
+    return static_cast<uint64_t>(ByteSwap32(static_cast<uint32_t>(v))) << 32 | ByteSwap32(static_cast<uint32_t>(v >> 32));
 #endif
 }
 
