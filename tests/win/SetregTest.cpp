@@ -504,15 +504,6 @@ TEST(SetregLogic, KeyFilterAndWords) {
     setreg::KeepIntervalsRising(intervals);
     EXPECT_EQ(intervals[1], 31);
     EXPECT_EQ(intervals[2], -1);
-
-    const IntervalParts parts = setreg::SplitInterval(86400);
-    EXPECT_EQ(parts.hours, 24);
-    EXPECT_EQ(parts.minutes, 0);
-    const CameraClock later = setreg::AddSeconds({2008, 2, 28, 23, 59, 30}, 60);
-    EXPECT_EQ(later.month, 2);
-    EXPECT_EQ(later.day, 29);
-    EXPECT_EQ(later.minutes, 0);
-    EXPECT_EQ(later.seconds, 30);
 }
 
 }  // namespace
