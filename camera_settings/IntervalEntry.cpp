@@ -54,54 +54,44 @@ IntervalStep IntervalEntry::HoursArrow(int position) {
 }
 
 IntervalStep IntervalEntry::MinutesArrow(int position, std::optional<int> shown) {
-    IntervalStep step;
-    if (IsLong()) {
-        step.beep = true;
-    } else {
-        if (shown && *shown >= 60) CarryIntoHours(*shown / 60, step);
-        // The arrow's 60 is a full hour more.
-        if (!IsLong() && position >= 60) CarryIntoHours(position / 60, step);
-        if (!IsLong()) SetField(kMinutesField, position % 60, step);
-    }
-    KeepRules(step);
-    return step;
+    return Arrow(kMinutesField, position, shown);
 }
 
 IntervalStep IntervalEntry::SecondsArrow(int position, std::optional<int> shown) {
+    return Arrow(kSecondsField, position, shown);
+}
+
+IntervalStep IntervalEntry::MinutesLeft(std::optional<int> value) {
+    return Left(kMinutesField, value);
+}
+
+IntervalStep IntervalEntry::SecondsLeft(std::optional<int> value) {
+    return Left(kSecondsField, value);
+}
+
+IntervalStep IntervalEntry::Arrow(IntervalField field, int position, std::optional<int> shown) {
     IntervalStep step;
     if (IsLong()) {
         step.beep = true;
     } else {
-        if (shown && *shown >= 60) CarryIntoMinutes(*shown / 60, step);
-        if (!IsLong() && position >= 60) CarryIntoMinutes(position / 60, step);
-        if (!IsLong()) SetField(kSecondsField, position % 60, step);
+        if (shown && *shown >= 60) CarryOver(field, *shown / 60, step);
+        // The arrow's 60 is one more of the next larger field.
+        if (!IsLong() && position >= 60) CarryOver(field, position / 60, step);
+        if (!IsLong()) SetField(field, position % 60, step);
     }
     KeepRules(step);
     return step;
 }
 
-IntervalStep IntervalEntry::MinutesLeft(std::optional<int> value) {
+IntervalStep IntervalEntry::Left(IntervalField field, std::optional<int> value) {
     IntervalStep step;
     if (IsLong() || !value || *value < 0) {
-        // Nothing to take: the edit shows the minutes again.
-        step.texts |= kMinutesField;
-        step.arrows |= kMinutesField;
+        // Nothing to take: the edit shows the field again.
+        step.texts |= field;
+        step.arrows |= field;
     } else {
-        if (*value >= 60) CarryIntoHours(*value / 60, step);
-        if (!IsLong()) SetField(kMinutesField, *value % 60, step);
-    }
-    KeepRules(step);
-    return step;
-}
-
-IntervalStep IntervalEntry::SecondsLeft(std::optional<int> value) {
-    IntervalStep step;
-    if (IsLong() || !value || *value < 0) {
-        step.texts |= kSecondsField;
-        step.arrows |= kSecondsField;
-    } else {
-        if (*value >= 60) CarryIntoMinutes(*value / 60, step);
-        if (!IsLong()) SetField(kSecondsField, *value % 60, step);
+        if (*value >= 60) CarryOver(field, *value / 60, step);
+        if (!IsLong()) SetField(field, *value % 60, step);
     }
     KeepRules(step);
     return step;
@@ -129,6 +119,14 @@ void IntervalEntry::CarryIntoHours(int carry, IntervalStep& step) {
     const int64_t sum = int64_t{hours_} + carry;
     JudgeHours(sum <= kDayHours ? std::optional<int>(static_cast<int>(sum)) : std::nullopt, step);
     step.texts |= kHoursField;
+}
+
+void IntervalEntry::CarryOver(IntervalField from, int carry, IntervalStep& step) {
+    if (from == kSecondsField) {
+        CarryIntoMinutes(carry, step);
+    } else {
+        CarryIntoHours(carry, step);
+    }
 }
 
 void IntervalEntry::CarryIntoMinutes(int carry, IntervalStep& step) {

@@ -78,10 +78,15 @@ public:
     IntervalStep SecondsLeft(std::optional<int> value);
 
 private:
+    // The steps of the minutes and seconds fields.
+    IntervalStep Arrow(IntervalField field, int position, std::optional<int> shown);
+    IntervalStep Left(IntervalField field, std::optional<int> value);
     bool HoursAllowed(int hours) const;
     void JudgeHours(std::optional<int> value, IntervalStep& step);
     void CarryIntoHours(int carry, IntervalStep& step);
     void CarryIntoMinutes(int carry, IntervalStep& step);
+    // `carry` more of the field next larger than `from`.
+    void CarryOver(IntervalField from, int carry, IntervalStep& step);
     void SetField(IntervalField field, int value, IntervalStep& step);
     void KeepRules(IntervalStep& step);
 

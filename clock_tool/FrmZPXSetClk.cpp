@@ -8,6 +8,7 @@
 #include "clock_tool/OstelIcon.h"
 #include "clock_tool/OstelResource.h"
 #include "winui/Controls.h"
+#include "winui/IntervalFields.h"
 
 namespace ardeno {
 
@@ -27,22 +28,8 @@ bool IsDriveLetter(int32_t c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-// Each interval field's edit and arrows.
-struct FieldControls {
-    IntervalField field;
-    int edit;
-    int upDown;
-};
-constexpr FieldControls kFieldControls[] = {{kHoursField, IDC_edtHours, IDC_udHours},
-                                            {kMinutesField, IDC_edtMinutes, IDC_udMinutes},
-                                            {kSecondsField, IDC_edtSeconds, IDC_udSeconds}};
-
-const FieldControls& ControlsOf(int id) {
-    for (const FieldControls& controls : kFieldControls) {
-        if (controls.edit == id || controls.upDown == id) return controls;
-    }
-    return kFieldControls[2];
-}
+constexpr winui::IntervalFields kIntervalFields(IDC_edtHours, IDC_udHours, IDC_edtMinutes, IDC_udMinutes,
+                                                IDC_edtSeconds, IDC_udSeconds);
 
 }  // namespace
 
@@ -257,7 +244,7 @@ LRESULT CALLBACK TfrmZPXSetClk::EditSubclassProc(HWND hwnd, UINT message, WPARAM
 }
 
 void TfrmZPXSetClk::EditArrowKey(int editId, UINT message, WPARAM key, LPARAM flags) {
-    const FieldControls& controls = ControlsOf(editId);
+    const auto& controls = kIntervalFields.Of(editId);
     HWND upDown = Item(controls.upDown);
     if (message == WM_KEYDOWN) {
         const std::optional<int> value = GetInt(Item(editId));
@@ -311,17 +298,12 @@ void TfrmZPXSetClk::ShowStep(const IntervalStep& step) {
 void TfrmZPXSetClk::ShowFields(const IntervalStep& step) {
     // The edits' change notifications come from here, not from typing.
     const bool wasLoading = std::exchange(loading_, true);
-    for (const FieldControls& controls : kFieldControls) {
-        const int value = entry_.Value(controls.field);
-        if (step.texts & controls.field) SetInt(Item(controls.edit), value);
-        if (step.arrows & controls.field)
-            UpDownSetPos(Item(controls.upDown), entry_.ArrowPosition(controls.field, value));
-    }
+    kIntervalFields.Show(Handle(), entry_, step);
     loading_ = wasLoading;
 }
 
 void TfrmZPXSetClk::UpDownMouseMove(int upDownId) {
-    const FieldControls& controls = ControlsOf(upDownId);
+    const auto& controls = kIntervalFields.Of(upDownId);
     HWND edit = Item(controls.edit);
     if (IsWindowEnabled(edit) && IsWindowVisible(edit) && GetFocus() != edit) SetFocus(edit);
     const std::optional<int> value = GetInt(edit);

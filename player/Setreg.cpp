@@ -10,6 +10,7 @@
 
 #include "player/SetregResource.h"
 #include "winui/Controls.h"
+#include "winui/IntervalFields.h"
 
 namespace ardeno {
 
@@ -76,22 +77,8 @@ CameraClock SystemLocalTime() {
     return {st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond};
 }
 
-// Each interval field's edit and arrows.
-struct FieldControls {
-    IntervalField field;
-    int edit;
-    int upDown;
-};
-constexpr FieldControls kFieldControls[] = {{kHoursField, IDC_edtHours, IDC_udHours},
-                                            {kMinutesField, IDC_edtMinutes, IDC_udMinutes},
-                                            {kSecondsField, IDC_edtSeconds, IDC_udSeconds}};
-
-const FieldControls& ControlsOfUpDown(int upDownId) {
-    for (const FieldControls& controls : kFieldControls) {
-        if (controls.upDown == upDownId) return controls;
-    }
-    return kFieldControls[2];
-}
+constexpr winui::IntervalFields kIntervalFields(IDC_edtHours, IDC_udHours, IDC_edtMinutes, IDC_udMinutes,
+                                                IDC_edtSeconds, IDC_udSeconds);
 
 }  // namespace
 
@@ -339,7 +326,7 @@ bool TfrmSetCamReg::edtKeyPress(HWND edit, wchar_t key) {
 }
 
 void TfrmSetCamReg::udMouseMove(int upDownId) {
-    const FieldControls& controls = ControlsOfUpDown(upDownId);
+    const auto& controls = kIntervalFields.Of(upDownId);
     // The arrows start from what the edit shows; once focused, the edit
     // and the arrows stay in step.
     if (GetFocus() == Item(controls.edit)) return;
@@ -454,12 +441,7 @@ void TfrmSetCamReg::ShowStep(const IntervalStep& step) {
     if (step.beep) Beep();
     // The edits' change notifications come from here, not from typing.
     const bool wasLoading = std::exchange(loading_, true);
-    for (const FieldControls& controls : kFieldControls) {
-        const int value = entry_.Value(controls.field);
-        if (step.texts & controls.field) winui::SetInt(Item(controls.edit), value);
-        if (step.arrows & controls.field)
-            UpDownSetPos(Item(controls.upDown), entry_.ArrowPosition(controls.field, value));
-    }
+    kIntervalFields.Show(Handle(), entry_, step);
     loading_ = wasLoading;
 }
 
@@ -470,6 +452,7 @@ std::optional<int> TfrmSetCamReg::ReadNumber(int editId) const {
     return number;
 }
 
+// 24 hours, the hours arrow's top position, belong to the third position only.
 void TfrmSetCamReg::SetHoursMaximum() {
     entry_.AllowDay(switchPos_ == 2);
     UpDownSetRange(Item(IDC_udHours), 0, entry_.HoursArrowTop());
