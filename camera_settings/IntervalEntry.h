@@ -38,7 +38,6 @@ public:
 
     // The player's third switch position allows 24 hours, the others do not.
     void AllowDay(bool allowed) { limits_.allowDay = allowed; }
-    const IntervalLimits& Limits() const { return limits_; }
 
     int Hours() const { return hours_; }
     int Minutes() const { return minutes_; }
