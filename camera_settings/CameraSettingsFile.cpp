@@ -107,7 +107,7 @@ int32_t IntervalSeconds(int32_t hours, int32_t minutes, int32_t seconds) {
 }
 
 uint16_t PlayerIntervalWord(int32_t seconds, bool thirdPosition) {
-    if (thirdPosition && seconds == 86400) return 0xFFFF;
+    if (thirdPosition && seconds == kDaySeconds) return kDayIntervalWord;
     // An interval the word cannot hold stays at its top; wrapping would hand
     // the camera a short interval nobody chose.
     return ClampWord(seconds);
@@ -118,7 +118,7 @@ uint16_t PlayerOptionsWord(int32_t camMode) {
 }
 
 uint16_t ClockToolIntervalWord(int32_t hours, int32_t minutes, int32_t seconds) {
-    if (hours == 24) return 0xFFFF;
+    if (hours == kDaySeconds / 3600) return kDayIntervalWord;
     return static_cast<uint16_t>(static_cast<uint32_t>(IntervalSeconds(hours, minutes, seconds)));
 }
 

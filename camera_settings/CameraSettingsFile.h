@@ -28,6 +28,11 @@ constexpr size_t kSettingsRecordSize = 21;
 constexpr size_t kClockRecordSize = 9;
 constexpr size_t kResolutionRecordSize = 9;
 
+// 24 hours: the interval in seconds, and the word that stands for it (word
+// 0 of the clock tool, word 2 of the player).
+constexpr int32_t kDaySeconds = 86400;
+constexpr uint16_t kDayIntervalWord = 0xFFFF;
+
 // Banding filter values of word 4.
 constexpr uint16_t kBandingNone = 0;
 constexpr uint16_t kBanding60Hz = 833;
@@ -51,12 +56,13 @@ CameraSettingsFields DefaultFields(CameraSettingsWriter writer);
 
 // hours*3600 + minutes*60 + seconds.
 int32_t IntervalSeconds(int32_t hours, int32_t minutes, int32_t seconds);
-// Player, words 0..2: the interval of a switch position; exactly 86400 s is
-// stored as 65535 in the third position only.
+// Player, words 0..2: the interval of a switch position; exactly 24 hours is
+// stored as kDayIntervalWord in the third position only.
 uint16_t PlayerIntervalWord(int32_t seconds, bool thirdPosition);
 // Player, word 7: bit 0 looping and bit 1 exposure lock of wCamMode.
 uint16_t PlayerOptionsWord(int32_t camMode);
-// Clock tool, word 0: 24 hours is stored as 65535 whatever the minutes and seconds.
+// Clock tool, word 0: 24 hours is stored as kDayIntervalWord whatever the
+// minutes and seconds.
 uint16_t ClockToolIntervalWord(int32_t hours, int32_t minutes, int32_t seconds);
 // Clock tool, word 2: max(0, (cutOff - 50) * 82 + 4096).
 uint16_t ClockToolCutOffWord(int32_t cutOff);

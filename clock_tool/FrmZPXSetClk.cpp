@@ -3,12 +3,12 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
+#include "clock_tool/OstelIcon.h"
 #include "clock_tool/OstelResource.h"
 #include "winui/Controls.h"
-#include "winui/Text.h"
+#include "winui/IntervalFields.h"
 
 namespace ardeno {
 
@@ -16,12 +16,8 @@ using namespace winui;
 
 namespace {
 
-constexpr int kLongestHours = 24;
-constexpr int kHoursUpDownMax = 13;  // the hours arrow's top position means 24 hours
-constexpr int kIntervalOf24Hours = 65535;
-constexpr int kShortestSeconds = 5;
-constexpr int kFlicker50Hz = 1000;
-constexpr int kFlicker60Hz = 833;
+// Up to 12 hours with minutes and seconds, or 24 hours; never below 5 seconds.
+constexpr IntervalLimits kIntervalLimits{12, true, 5};
 
 const char kSuccessText[] = "Camera Setup Successfully Written";
 const char kErrorText[] =
@@ -32,176 +28,15 @@ bool IsDriveLetter(int32_t c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-int HoursToUpDown(int hours) {
-    return hours == kLongestHours ? kHoursUpDownMax : hours;
-}
-
-// A clock face with a small camera lens at its foot, drawn to fit `box`.
-void DrawClockGlyph(HDC dc, const RECT& box) {
-    const int width = box.right - box.left;
-    const int height = box.bottom - box.top;
-    const int size = std::min(width, height);
-    if (size < 8) return;
-    const int cx = box.left + width / 2;
-    const int cy = box.top + height / 2;
-    const int r = size / 2 - std::max(1, size / 32);
-    const int ring = std::max(1, size / 14);
-
-    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
-    HBRUSH blue = CreateSolidBrush(RGB(0x1F, 0x5F, 0xAF));
-    HGDIOBJ oldBrush = SelectObject(dc, blue);
-    Ellipse(dc, cx - r, cy - r, cx + r + 1, cy + r + 1);
-    HBRUSH face = CreateSolidBrush(RGB(0xF4, 0xF8, 0xFF));
-    SelectObject(dc, face);
-    Ellipse(dc, cx - r + ring, cy - r + ring, cx + r - ring + 1, cy + r - ring + 1);
-
-    // Hour marks.
-    HPEN mark = CreatePen(PS_SOLID, std::max(1, size / 28), RGB(0x30, 0x30, 0x30));
-    SelectObject(dc, mark);
-    const double pi = 3.14159265358979;
-    for (int i = 0; i < 12; ++i) {
-        const double a = i * pi / 6;
-        const double outer = r - ring - std::max(1, size / 24);
-        const double inner = outer - ((i % 3 == 0) ? size / 9.0 : size / 16.0);
-        MoveToEx(dc, cx + static_cast<int>(std::lround(std::sin(a) * inner)),
-                 cy - static_cast<int>(std::lround(std::cos(a) * inner)), nullptr);
-        LineTo(dc, cx + static_cast<int>(std::lround(std::sin(a) * outer)),
-               cy - static_cast<int>(std::lround(std::cos(a) * outer)));
-    }
-
-    // Hands at ten past ten.
-    HPEN hand = CreatePen(PS_SOLID, std::max(2, size / 14), RGB(0x20, 0x20, 0x20));
-    SelectObject(dc, hand);
-    const double hourAngle = (10 + 10 / 60.0) * pi / 6;
-    const double minuteAngle = 10 * pi / 30;
-    MoveToEx(dc, cx, cy, nullptr);
-    LineTo(dc, cx + static_cast<int>(std::lround(std::sin(hourAngle) * r * 0.45)),
-           cy - static_cast<int>(std::lround(std::cos(hourAngle) * r * 0.45)));
-    MoveToEx(dc, cx, cy, nullptr);
-    LineTo(dc, cx + static_cast<int>(std::lround(std::sin(minuteAngle) * r * 0.68)),
-           cy - static_cast<int>(std::lround(std::cos(minuteAngle) * r * 0.68)));
-
-    // The hub, red like a recording light.
-    HBRUSH hub = CreateSolidBrush(RGB(0xD0, 0x30, 0x30));
-    SelectObject(dc, GetStockObject(NULL_PEN));
-    SelectObject(dc, hub);
-    const int h = std::max(2, size / 12);
-    Ellipse(dc, cx - h, cy - h, cx + h + 1, cy + h + 1);
-
-    SelectObject(dc, oldPen);
-    SelectObject(dc, oldBrush);
-    DeleteObject(blue);
-    DeleteObject(face);
-    DeleteObject(mark);
-    DeleteObject(hand);
-    DeleteObject(hub);
-}
-
-// The window's icon, drawn with the same glyph.
-HICON MakeClockIcon(int size) {
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP color = CreateCompatibleBitmap(screen, size, size);
-    HBITMAP mask = CreateBitmap(size, size, 1, 1, nullptr);
-    ReleaseDC(nullptr, screen);
-    const RECT box{0, 0, size, size};
-
-    // Mask: white (transparent) outside the dial.
-    HGDIOBJ old = SelectObject(dc, mask);
-    FillRect(dc, &box, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    SelectObject(dc, GetStockObject(BLACK_BRUSH));
-    SelectObject(dc, GetStockObject(NULL_PEN));
-    const int r = size / 2 - std::max(1, size / 32);
-    Ellipse(dc, size / 2 - r, size / 2 - r, size / 2 + r + 1, size / 2 + r + 1);
-    // Colour: black outside so the screen shows through.
-    SelectObject(dc, color);
-    FillRect(dc, &box, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    DrawClockGlyph(dc, box);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-
-    ICONINFO info{};
-    info.fIcon = TRUE;
-    info.hbmColor = color;
-    info.hbmMask = mask;
-    HICON icon = CreateIconIndirect(&info);
-    DeleteObject(color);
-    DeleteObject(mask);
-    return icon;
-}
+constexpr winui::IntervalFields kIntervalFields(IDC_edtHours, IDC_udHours, IDC_edtMinutes, IDC_udMinutes,
+                                                IDC_edtSeconds, IDC_udSeconds);
 
 }  // namespace
-
-// --- Settings --------------------------------------------------------------
-
-void ClockToolSettings::Load(const ProfileFile& file) {
-    x = file.ReadInt("window", "x", -1);
-    y = file.ReadInt("window", "y", -1);
-    cDrive = file.ReadInt("settings", "cDrive", 'C');
-    nInterval = file.ReadInt("settings", "nInterval", 3600);
-    nLightCutOff = file.ReadInt("settings", "nLightCutOff", 100);
-    nFlicker = file.ReadInt("settings", "nFlicker", 0);
-}
-
-void ClockToolSettings::Save(const ProfileFile& file) const {
-    file.WriteInt("window", "x", x);
-    file.WriteInt("window", "y", y);
-    file.WriteInt("settings", "cDrive", cDrive);
-    file.WriteInt("settings", "nInterval", nInterval);
-    file.WriteInt("settings", "nLightCutOff", nLightCutOff);
-    file.WriteInt("settings", "nFlicker", nFlicker);
-}
-
-std::wstring ChooseIniPath(const std::wstring& programPath, const std::wstring& currentDirectory,
-                           const std::function<bool(const std::wstring&)>& canOpen) {
-    const size_t slash = programPath.find_last_of(L"\\/");
-    const std::wstring directory = slash == std::wstring::npos ? std::wstring() : programPath.substr(0, slash + 1);
-    std::wstring name = slash == std::wstring::npos ? programPath : programPath.substr(slash + 1);
-    const size_t dot = name.find_last_of(L'.');
-    if (dot != std::wstring::npos) name.resize(dot);
-    name += L".ini";
-
-    if (!currentDirectory.empty()) {
-        std::wstring here = currentDirectory;
-        if (here.back() != L'\\' && here.back() != L'/') here += L'\\';
-        here += name;
-        if (canOpen(here)) return here;
-    }
-    return directory + name;
-}
-
-std::string LocateIniFile() {
-    std::wstring program(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, program.data(), static_cast<DWORD>(program.size()));
-        if (length == 0) return {};
-        if (length < program.size()) {
-            program.resize(length);
-            break;
-        }
-        program.resize(program.size() * 2);
-    }
-    std::wstring current;
-    const DWORD needed = GetCurrentDirectoryW(0, nullptr);
-    if (needed > 0) {
-        current.resize(needed);
-        const DWORD length = GetCurrentDirectoryW(needed, current.data());
-        current.resize(length < needed ? length : 0);
-    }
-    const std::wstring path = ChooseIniPath(program, current, [](const std::wstring& candidate) {
-        HANDLE file = CreateFileW(candidate.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE) return false;
-        CloseHandle(file);
-        return true;
-    });
-    return WideToUtf8(path);
-}
 
 // --- Window ----------------------------------------------------------------
 
 TfrmZPXSetClk::TfrmZPXSetClk(HINSTANCE instance, std::string iniPathUtf8)
-    : Dialog(instance, IDD_frmZPXSetClk), ini_(std::move(iniPathUtf8)) {
+    : Dialog(instance, IDD_frmZPXSetClk), ini_(std::move(iniPathUtf8)), entry_(kIntervalLimits) {
     writeSettings = [](char drive, CameraSettingsWriter writer, const CameraSettingsFields& fields) {
         return WriteCameraSettingsFile(drive, writer, fields);
     };
@@ -255,7 +90,7 @@ void TfrmZPXSetClk::FormCreate() {
         DateTimeSet(Item(id), now);
     }
 
-    UpDownSetRange(Item(IDC_udHours), 0, kHoursUpDownMax);
+    UpDownSetRange(Item(IDC_udHours), 0, entry_.HoursArrowTop());
     UpDownSetRange(Item(IDC_udMinutes), 0, 60);
     UpDownSetRange(Item(IDC_udSeconds), 0, 60);
     for (int id : {IDC_udHours, IDC_udMinutes, IDC_udSeconds}) {
@@ -273,37 +108,25 @@ void TfrmZPXSetClk::FormCreate() {
     dcb_.Attach(Item(IDC_DCB));
     if (IsDriveLetter(settings_.cDrive)) dcb_.SetLetter(static_cast<char>(settings_.cDrive));
 
-    if (settings_.nFlicker == kFlicker60Hz) {
+    if (settings_.nFlicker == kBanding60Hz) {
         SetRadioIndex(Handle(), {IDC_RB50, IDC_RB60, IDC_RBNone}, 1);
-    } else if (settings_.nFlicker == kFlicker50Hz) {
+    } else if (settings_.nFlicker == kBanding50Hz) {
         SetRadioIndex(Handle(), {IDC_RB50, IDC_RB60, IDC_RBNone}, 0);
     } else {
         SetRadioIndex(Handle(), {IDC_RB50, IDC_RB60, IDC_RBNone}, 2);
     }
 
-    settings_.nLightCutOff = settings_.nLightCutOff < 25 ? 0 : 50;
-    SetRadioIndex(Handle(), {IDC_rgLowLightOn, IDC_rgLowLightOff}, settings_.nLightCutOff == 0 ? 0 : 1);
+    settings_.nLightCutOff = settings_.nLightCutOff < 25 ? kCutOffLowLightOn : kCutOffLowLightOff;
+    SetRadioIndex(Handle(), {IDC_rgLowLightOn, IDC_rgLowLightOff}, settings_.nLightCutOff == kCutOffLowLightOn ? 0 : 1);
 
     loading_ = true;
-    int interval = settings_.nInterval;
-    if (interval == kIntervalOf24Hours) {
-        hours_ = kLongestHours;
-        minutes_ = seconds_ = 0;
-    } else {
-        // An interval the fields cannot show (negative, 13 ... 23 hours,
-        // beyond 24 hours) falls back to the default.
-        if (interval < 0 || (interval / 3600 > 12 && interval / 3600 != kLongestHours)) interval = 3600;
-        hours_ = interval / 3600;
-        minutes_ = (interval / 60) % 60;
-        seconds_ = interval % 60;
-    }
-    if (IsLongInterval()) {
-        minutes_ = seconds_ = 0;
-    } else if (hours_ == 0 && minutes_ == 0 && seconds_ < kShortestSeconds) {
-        seconds_ = kShortestSeconds;
-    }
-    ShowInterval();
-    if (IsLongInterval()) EnableMinutesSeconds(false, false);
+    // The ini keeps 24 hours as the camera file does. An interval the fields
+    // cannot show (negative, 13 ... 23 hours, beyond 24 hours) falls back to
+    // the default.
+    const int32_t stored = settings_.nInterval == kDayIntervalWord ? kDaySeconds : settings_.nInterval;
+    ShowFields(entry_.Load(stored, ClockToolSettings().nInterval));
+    // The arrows stay enabled, so that they beep.
+    if (entry_.IsLong()) EnableMinutesSeconds(false, false);
     loading_ = false;
 }
 
@@ -335,15 +158,6 @@ void TfrmZPXSetClk::FormDestroy() {
         RemoveWindowSubclass(Item(id), EditSubclassProc, static_cast<UINT_PTR>(id));
     }
     settings_.Save(ini_);
-}
-
-void TfrmZPXSetClk::ShowInterval() {
-    SetInt(Item(IDC_edtHours), hours_);
-    SetInt(Item(IDC_edtMinutes), minutes_);
-    SetInt(Item(IDC_edtSeconds), seconds_);
-    UpDownSetPos(Item(IDC_udHours), HoursToUpDown(hours_));
-    UpDownSetPos(Item(IDC_udMinutes), minutes_);
-    UpDownSetPos(Item(IDC_udSeconds), seconds_);
 }
 
 void TfrmZPXSetClk::EnableMinutesSeconds(bool enabled, bool upDownsToo) {
@@ -430,15 +244,11 @@ LRESULT CALLBACK TfrmZPXSetClk::EditSubclassProc(HWND hwnd, UINT message, WPARAM
 }
 
 void TfrmZPXSetClk::EditArrowKey(int editId, UINT message, WPARAM key, LPARAM flags) {
-    const int upDownId = editId == IDC_edtHours     ? IDC_udHours
-                         : editId == IDC_edtMinutes ? IDC_udMinutes
-                                                    : IDC_udSeconds;
-    HWND upDown = Item(upDownId);
+    const auto& controls = kIntervalFields.Of(editId);
+    HWND upDown = Item(controls.upDown);
     if (message == WM_KEYDOWN) {
         const std::optional<int> value = GetInt(Item(editId));
-        if (value && *value >= 0) {
-            UpDownSetPos(upDown, upDownId == IDC_udHours ? HoursToUpDown(*value) : *value % 60);
-        }
+        if (value && *value >= 0) UpDownSetPos(upDown, entry_.ArrowPosition(controls.field, *value));
     }
     SendMessageW(upDown, message, key, flags);
 }
@@ -446,185 +256,65 @@ void TfrmZPXSetClk::EditArrowKey(int editId, UINT message, WPARAM key, LPARAM fl
 // --- Interval entry --------------------------------------------------------
 
 void TfrmZPXSetClk::udHoursClick() {
-    const int pos = UpDownGetPos(Item(IDC_udHours));
-    hours_ = pos == kHoursUpDownMax ? kLongestHours : pos;
-    SetInt(Item(IDC_edtHours), hours_);
+    ShowStep(entry_.HoursArrow(UpDownGetPos(Item(IDC_udHours))));
 }
 
 void TfrmZPXSetClk::edtHoursChange() {
     if (loading_) return;
     HWND edit = Item(IDC_edtHours);
+    // An emptied edit is left alone until something is typed.
     if (GetWindowTextLengthW(edit) == 0) return;
-    const std::optional<int> value = GetInt(edit);
-    if (!value || *value < 0 || (*value >= 13 && *value != kLongestHours)) {
-        Beep();
-        // Restoring the text comes back here with a valid value.
-        SetInt(edit, hours_);
-        return;
-    }
-    hours_ = *value;
-    UpDownSetPos(Item(IDC_udHours), HoursToUpDown(hours_));
-    if (IsLongInterval()) {
-        minutes_ = seconds_ = 0;
-        SetInt(Item(IDC_edtMinutes), 0);
-        SetInt(Item(IDC_edtSeconds), 0);
-        UpDownSetPos(Item(IDC_udMinutes), 0);
-        UpDownSetPos(Item(IDC_udSeconds), 0);
-        EnableMinutesSeconds(false, true);
-    } else if (hours_ != 0 || minutes_ != 0 || seconds_ != 0) {
-        EnableMinutesSeconds(true, true);
-    } else {
-        SetSeconds(kShortestSeconds);
-        EnableMinutesSeconds(true, true);
-    }
+    ShowStep(entry_.HoursTyped(GetInt(edit)));
 }
 
 void TfrmZPXSetClk::udMinutesClick() {
-    if (IsLongInterval()) {
-        Beep();
-        UpDownSetPos(Item(IDC_udMinutes), 0);
-        return;
-    }
-    spinning_ = true;
-    const std::optional<int> typed = GetInt(Item(IDC_edtMinutes));
-    if (typed && *typed >= 60) CarryIntoHours(*typed / 60);
-    if (!IsLongInterval()) {
-        minutes_ = UpDownGetPos(Item(IDC_udMinutes));
-        SetInt(Item(IDC_edtMinutes), minutes_);
-        KeepMinimumInterval();
-    }
-    spinning_ = false;
+    ShowStep(entry_.MinutesArrow(UpDownGetPos(Item(IDC_udMinutes)), GetInt(Item(IDC_edtMinutes))));
 }
 
 void TfrmZPXSetClk::udSecondsClick() {
-    if (IsLongInterval()) {
-        Beep();
-        UpDownSetPos(Item(IDC_udSeconds), 0);
-        return;
-    }
-    spinning_ = true;
-    const std::optional<int> typed = GetInt(Item(IDC_edtSeconds));
-    if (typed && *typed >= 60) CarryIntoMinutes(*typed / 60);
-    if (!IsLongInterval()) {
-        int pos = UpDownGetPos(Item(IDC_udSeconds));
-        if (pos < kShortestSeconds && minutes_ == 0 && hours_ == 0) {
-            pos = kShortestSeconds;
-            UpDownSetPos(Item(IDC_udSeconds), pos);
-        }
-        seconds_ = pos;
-        SetInt(Item(IDC_edtSeconds), seconds_);
-    }
-    spinning_ = false;
+    ShowStep(entry_.SecondsArrow(UpDownGetPos(Item(IDC_udSeconds)), GetInt(Item(IDC_edtSeconds))));
 }
 
-void TfrmZPXSetClk::edtMinutesChange() {
-    if (!spinning_ || loading_) return;
-    const std::optional<int> value = GetInt(Item(IDC_edtMinutes));
-    if (!value || *value < 60) return;
-    CarryIntoHours(*value / 60);
-    if (IsLongInterval()) return;
-    minutes_ = *value % 60;
-    SetInt(Item(IDC_edtMinutes), minutes_);
-    // The arrow continues from the shown value, not from 60.
-    UpDownSetPos(Item(IDC_udMinutes), minutes_);
-}
+// Typed minutes and seconds count once their edit is left.
+void TfrmZPXSetClk::edtMinutesChange() {}
 
-void TfrmZPXSetClk::edtSecondsChange() {
-    if (!spinning_ || loading_) return;
-    const std::optional<int> value = GetInt(Item(IDC_edtSeconds));
-    if (!value || *value < 60) return;
-    CarryIntoMinutes(*value / 60);
-    if (IsLongInterval()) return;
-    seconds_ = *value % 60;
-    SetInt(Item(IDC_edtSeconds), seconds_);
-    UpDownSetPos(Item(IDC_udSeconds), seconds_);
-}
+void TfrmZPXSetClk::edtSecondsChange() {}
 
 void TfrmZPXSetClk::edtMinutesExit() {
-    if (IsLongInterval()) return;
-    HWND edit = Item(IDC_edtMinutes);
-    const std::optional<int> value = GetInt(edit);
-    if (!value || *value < 0) {
-        SetInt(edit, minutes_);
-    } else if (*value >= 60) {
-        CarryIntoHours(*value / 60);
-        if (IsLongInterval()) return;
-        minutes_ = *value % 60;
-        SetInt(edit, minutes_);
-    } else {
-        minutes_ = *value;
-    }
-    UpDownSetPos(Item(IDC_udMinutes), minutes_);
-    KeepMinimumInterval();
+    ShowStep(entry_.MinutesLeft(GetInt(Item(IDC_edtMinutes))));
 }
 
 void TfrmZPXSetClk::edtSecondsExit() {
-    if (IsLongInterval()) return;
-    HWND edit = Item(IDC_edtSeconds);
-    const std::optional<int> value = GetInt(edit);
-    if (!value || *value < 0) {
-        SetInt(edit, seconds_);
-    } else if (*value >= 60) {
-        CarryIntoMinutes(*value / 60);
-        if (IsLongInterval()) return;
-        seconds_ = *value % 60;
-        SetInt(edit, seconds_);
-    } else {
-        seconds_ = *value;
-        if (seconds_ < kShortestSeconds && minutes_ == 0 && hours_ == 0) {
-            seconds_ = kShortestSeconds;
-            SetInt(edit, seconds_);
-        }
-    }
-    UpDownSetPos(Item(IDC_udSeconds), seconds_);
+    ShowStep(entry_.SecondsLeft(GetInt(Item(IDC_edtSeconds))));
 }
 
-void TfrmZPXSetClk::CarryIntoHours(int carry) {
-    if (carry <= 0) return;
-    // The hours edit checks the sum: more than 12 (other than 24) is refused.
-    SetInt(Item(IDC_edtHours), hours_ + carry);
+void TfrmZPXSetClk::ShowStep(const IntervalStep& step) {
+    if (step.beep) Beep();
+    ShowFields(step);
+    // Whenever the hours were judged, 12 and 24 hours lock minutes and seconds.
+    if (step.arrows & kHoursField) EnableMinutesSeconds(!entry_.IsLong(), true);
 }
 
-void TfrmZPXSetClk::CarryIntoMinutes(int carry) {
-    if (carry <= 0) return;
-    int minutes = minutes_ + carry;
-    if (minutes >= 60) {
-        CarryIntoHours(minutes / 60);
-        if (IsLongInterval()) return;
-        minutes %= 60;
-    }
-    minutes_ = minutes;
-    SetInt(Item(IDC_edtMinutes), minutes_);
-    UpDownSetPos(Item(IDC_udMinutes), minutes_);
-}
-
-void TfrmZPXSetClk::SetSeconds(int seconds) {
-    seconds_ = seconds;
-    SetInt(Item(IDC_edtSeconds), seconds_);
-    UpDownSetPos(Item(IDC_udSeconds), seconds_);
-}
-
-// Stepping the minutes down to an all-zero interval would leave nothing to
-// record; the interval keeps its 5-second floor.
-void TfrmZPXSetClk::KeepMinimumInterval() {
-    if (hours_ == 0 && minutes_ == 0 && seconds_ < kShortestSeconds) SetSeconds(kShortestSeconds);
+void TfrmZPXSetClk::ShowFields(const IntervalStep& step) {
+    // The edits' change notifications come from here, not from typing.
+    const bool wasLoading = std::exchange(loading_, true);
+    kIntervalFields.Show(Handle(), entry_, step);
+    loading_ = wasLoading;
 }
 
 void TfrmZPXSetClk::UpDownMouseMove(int upDownId) {
-    const int editId = upDownId == IDC_udHours     ? IDC_edtHours
-                       : upDownId == IDC_udMinutes ? IDC_edtMinutes
-                                                   : IDC_edtSeconds;
-    HWND edit = Item(editId);
+    const auto& controls = kIntervalFields.Of(upDownId);
+    HWND edit = Item(controls.edit);
     if (IsWindowEnabled(edit) && IsWindowVisible(edit) && GetFocus() != edit) SetFocus(edit);
     const std::optional<int> value = GetInt(edit);
     if (!value || *value < 0) return;
-    UpDownSetPos(Item(upDownId), upDownId == IDC_udHours ? HoursToUpDown(*value) : *value % 60);
+    UpDownSetPos(Item(upDownId), entry_.ArrowPosition(controls.field, *value));
 }
 
 // --- Other controls --------------------------------------------------------
 
 void TfrmZPXSetClk::rgLowLightClick() {
-    settings_.nLightCutOff = IsChecked(Item(IDC_rgLowLightOn)) ? 0 : 50;
+    settings_.nLightCutOff = IsChecked(Item(IDC_rgLowLightOn)) ? kCutOffLowLightOn : kCutOffLowLightOff;
 }
 
 void TfrmZPXSetClk::ScrollBar1Change(int code, int pos) {
@@ -661,10 +351,10 @@ void TfrmZPXSetClk::ScrollBar1Change(int code, int pos) {
     settings_.nLightCutOff = value;
 }
 
-int TfrmZPXSetClk::FlickerFromButtons() const {
-    if (IsChecked(Item(IDC_RB60))) return kFlicker60Hz;
-    if (IsChecked(Item(IDC_RB50))) return kFlicker50Hz;
-    return 0;
+uint16_t TfrmZPXSetClk::FlickerFromButtons() const {
+    if (IsChecked(Item(IDC_RB60))) return kBanding60Hz;
+    if (IsChecked(Item(IDC_RB50))) return kBanding50Hz;
+    return kBandingNone;
 }
 
 void TfrmZPXSetClk::bWriteTimeClick() {
@@ -677,9 +367,7 @@ void TfrmZPXSetClk::bWriteTimeClick() {
     SYSTEMTIME date{}, time{};
     DateTimeGet(Item(IDC_DateTimePicker1), &date);
     DateTimeGet(Item(IDC_DateTimePicker2), &time);
-    CameraSettingsFields fields;
-    const std::array<uint16_t, 8> words = DefaultWords(CameraSettingsWriter::kClockTool);
-    std::copy(words.begin(), words.end(), fields.words);
+    CameraSettingsFields fields = DefaultFields(CameraSettingsWriter::kClockTool);
     fields.clock.year = date.wYear;
     fields.clock.month = date.wMonth;
     fields.clock.day = date.wDay;
@@ -688,13 +376,11 @@ void TfrmZPXSetClk::bWriteTimeClick() {
     fields.clock.seconds = time.wSecond;
 
     const char drive = dcb_.Letter();
-    const int interval = hours_ == kLongestHours ? kIntervalOf24Hours : hours_ * 3600 + minutes_ * 60 + seconds_;
-    fields.words[0] = static_cast<uint16_t>(interval);
-    settings_.nInterval = interval;
-    fields.words[2] = static_cast<uint16_t>(std::max(0, (settings_.nLightCutOff - 50) * 82 + 4096));
-    const int flicker = FlickerFromButtons();
-    fields.words[4] = static_cast<uint16_t>(flicker);
-    settings_.nFlicker = flicker;
+    fields.words[0] = ClockToolIntervalWord(entry_.Hours(), entry_.Minutes(), entry_.Seconds());
+    settings_.nInterval = fields.words[0];
+    fields.words[2] = ClockToolCutOffWord(settings_.nLightCutOff);
+    fields.words[4] = FlickerFromButtons();
+    settings_.nFlicker = fields.words[4];
 
     if (drive && writeSettings(drive, CameraSettingsWriter::kClockTool, fields)) {
         ShowMessage(kSuccessText, "Success", MB_OK | MB_ICONINFORMATION);

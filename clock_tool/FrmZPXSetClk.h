@@ -6,32 +6,13 @@
 #include <string>
 
 #include "camera_settings/CameraSettingsFile.h"
+#include "camera_settings/IntervalEntry.h"
+#include "clock_tool/OstelIni.h"
 #include "platform/Profile.h"
 #include "winui/Dialog.h"
 #include "winui/DriveSelector.h"
 
 namespace ardeno {
-
-// The clock tool's values kept in its ini file.
-struct ClockToolSettings {
-    int32_t x = -1;  // -1: the designed position
-    int32_t y = -1;
-    int32_t cDrive = 'C';
-    int32_t nInterval = 3600;  // seconds; 65535 means 24 hours
-    int32_t nLightCutOff = 100;
-    int32_t nFlicker = 0;  // 0, 833 or 1000
-
-    void Load(const ProfileFile& file);
-    void Save(const ProfileFile& file) const;
-};
-
-// The ini file: the program's name with ".ini", in the current directory
-// when it can be opened there, else beside the program. `canOpen` tells
-// whether a file can be opened for reading.
-std::wstring ChooseIniPath(const std::wstring& programPath, const std::wstring& currentDirectory,
-                           const std::function<bool(const std::wstring&)>& canOpen);
-// The same for this process, as a UTF-8 path.
-std::string LocateIniFile();
 
 // The clock tool's window: pick the camera's date and time, the capture
 // interval, banding and low-light option, and write the camera settings
@@ -50,9 +31,9 @@ public:
     SettingsWriter writeSettings;
 
     // Working values.
-    int Hours() const { return hours_; }
-    int Minutes() const { return minutes_; }
-    int Seconds() const { return seconds_; }
+    int Hours() const { return entry_.Hours(); }
+    int Minutes() const { return entry_.Minutes(); }
+    int Seconds() const { return entry_.Seconds(); }
     int LightCutOff() const { return settings_.nLightCutOff; }
     const ClockToolSettings& Settings() const { return settings_; }
 
@@ -82,14 +63,12 @@ private:
     void bCancelClick();
     void Image2Paint(const DRAWITEMSTRUCT& item);
 
-    bool IsLongInterval() const { return hours_ == 12 || hours_ == 24; }
-    void ShowInterval();
+    // Beeps when the step refused something, shows its fields and, when the
+    // hours were judged, enables or disables minutes and seconds.
+    void ShowStep(const IntervalStep& step);
+    void ShowFields(const IntervalStep& step);
     void EnableMinutesSeconds(bool enabled, bool upDownsToo);
-    void CarryIntoHours(int carry);
-    void CarryIntoMinutes(int carry);
-    void SetSeconds(int seconds);
-    void KeepMinimumInterval();
-    int FlickerFromButtons() const;
+    uint16_t FlickerFromButtons() const;
     void PlaceWindow();
 
     void EditArrowKey(int editId, UINT message, WPARAM key, LPARAM flags);
@@ -104,11 +83,8 @@ private:
     winui::DriveSelector dcb_;
     HICON iconBig_ = nullptr;
     HICON iconSmall_ = nullptr;
-    int hours_ = 0;
-    int minutes_ = 0;
-    int seconds_ = 0;
+    IntervalEntry entry_;
     bool loading_ = false;
-    bool spinning_ = false;
 };
 
 }  // namespace ardeno

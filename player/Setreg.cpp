@@ -6,9 +6,11 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "player/SetregResource.h"
 #include "winui/Controls.h"
+#include "winui/IntervalFields.h"
 
 namespace ardeno {
 
@@ -17,15 +19,6 @@ namespace setreg {
 const char kNoDirText[] =
     "Could not create directory for Camera Settings.  Please make sure you have selected the USB flash drive and "
     "connected it to the PC";
-
-IntervalParts SplitInterval(int32_t seconds) {
-    if (seconds < 0) seconds = 0;
-    return {static_cast<int>(seconds / 3600), static_cast<int>((seconds / 60) % 60), static_cast<int>(seconds % 60)};
-}
-
-int32_t JoinInterval(const IntervalParts& parts) {
-    return parts.hours * 3600 + parts.minutes * 60 + parts.seconds;
-}
 
 void KeepIntervalsRising(int32_t (&intervals)[3]) {
     if (intervals[0] >= intervals[1]) intervals[1] = intervals[0] + 1;
@@ -37,7 +30,7 @@ KeyVerdict FilterKey(wchar_t key, int tag, int hours) {
     if (key == L'\b') return KeyVerdict::kPass;
     if (key >= L'0' && key <= L'9') {
         // Nothing can be added to 24 hours.
-        return hours == 24 && (tag == 0 || tag == 1) ? KeyVerdict::kRefuse : KeyVerdict::kPass;
+        return hours == IntervalEntry::kDayHours && (tag == 0 || tag == 1) ? KeyVerdict::kRefuse : KeyVerdict::kPass;
     }
     return KeyVerdict::kRefuse;
 }
@@ -55,26 +48,6 @@ int EnterTarget(int tag) {
     }
 }
 
-CameraClock AddSeconds(const CameraClock& clock, int offsetSeconds) {
-    SYSTEMTIME st{};
-    st.wYear = static_cast<WORD>(clock.year);
-    st.wMonth = static_cast<WORD>(clock.month);
-    st.wDay = static_cast<WORD>(clock.day);
-    st.wHour = static_cast<WORD>(clock.hours);
-    st.wMinute = static_cast<WORD>(clock.minutes);
-    st.wSecond = static_cast<WORD>(clock.seconds);
-    FILETIME ft{};
-    if (!SystemTimeToFileTime(&st, &ft)) return clock;
-    ULARGE_INTEGER t{};
-    t.LowPart = ft.dwLowDateTime;
-    t.HighPart = ft.dwHighDateTime;
-    t.QuadPart += static_cast<ULONGLONG>(static_cast<LONGLONG>(offsetSeconds) * 10000000LL);
-    ft.dwLowDateTime = t.LowPart;
-    ft.dwHighDateTime = t.HighPart;
-    if (!FileTimeToSystemTime(&ft, &st)) return clock;
-    return {st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond};
-}
-
 int TimeOffsetOfItem(int item) {
     switch (item) {
         case 1:
@@ -90,7 +63,9 @@ int TimeOffsetOfItem(int item) {
 
 namespace {
 
-constexpr int kFlickerValues[3] = {0, 833, 1000};
+constexpr int kFlickerValues[3] = {kBandingNone, kBanding60Hz, kBanding50Hz};
+// Up to 12 hours with minutes and seconds; 24 hours in the third position only.
+constexpr IntervalLimits kIntervalLimits{12, false, 0};
 constexpr std::initializer_list<int> kSwitchIds = {IDC_rgSwitch0, IDC_rgSwitch1, IDC_rgSwitch2};
 constexpr std::initializer_list<int> kFlickerIds = {IDC_rgFlicker0, IDC_rgFlicker1, IDC_rgFlicker2};
 constexpr std::initializer_list<int> kResolutionIds = {IDC_rgResolutionSelect0, IDC_rgResolutionSelect1,
@@ -102,16 +77,8 @@ CameraClock SystemLocalTime() {
     return {st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond};
 }
 
-int EditOfUpDown(int upDownId) {
-    switch (upDownId) {
-        case IDC_udHours:
-            return IDC_edtHours;
-        case IDC_udMinutes:
-            return IDC_edtMinutes;
-        default:
-            return IDC_edtSeconds;
-    }
-}
+constexpr winui::IntervalFields kIntervalFields(IDC_edtHours, IDC_udHours, IDC_edtMinutes, IDC_udMinutes,
+                                                IDC_edtSeconds, IDC_udSeconds);
 
 }  // namespace
 
@@ -124,7 +91,7 @@ using winui::UpDownSetPos;
 using winui::UpDownSetRange;
 
 TfrmSetCamReg::TfrmSetCamReg(PlayerSettings& settings, MessageWindow* messages, HINSTANCE instance)
-    : Dialog(instance, IDD_frmSetCamReg), settings_(settings), messages_(messages) {
+    : Dialog(instance, IDD_frmSetCamReg), settings_(settings), messages_(messages), entry_(kIntervalLimits) {
     localTime = SystemLocalTime;
     writeFile = [](char drive, const CameraSettingsFields& fields) {
         return WriteCameraSettingsFile(drive, CameraSettingsWriter::kPlayer, fields);
@@ -280,7 +247,7 @@ void TfrmSetCamReg::FormShow() {
     intervals_[1] = settings_.nInt2;
     intervals_[2] = settings_.nInt3;
     SetHoursMaximum();
-    ShowInterval(intervals_[switchPos_]);
+    ShowStep(entry_.Show(intervals_[switchPos_]));
     if (IsWindowVisible(Item(IDC_rgResolutionSelect))) {
         SetRadioIndex(Handle(), kResolutionIds, settings_.nResolution0);
     }
@@ -306,105 +273,46 @@ void TfrmSetCamReg::FormShow() {
 void TfrmSetCamReg::rgSwitchClick() {
     const int position = GetRadioIndex(Handle(), kSwitchIds);
     if (position < 0 || position == switchPos_) return;
-    intervals_[switchPos_] = setreg::JoinInterval({hours_, minutes_, seconds_});
+    intervals_[switchPos_] = entry_.TotalSeconds();
     switchPos_ = position;
     SetHoursMaximum();
     setreg::KeepIntervalsRising(intervals_);
-    loading_ = true;
-    ShowInterval(intervals_[switchPos_]);
-    loading_ = false;
+    ShowStep(entry_.Show(intervals_[switchPos_]));
 }
 
 void TfrmSetCamReg::udHoursClick(int position) {
-    hours_ = position == 13 ? 24 : position;
-    SetHoursText(hours_);
+    ShowStep(entry_.HoursArrow(position));
 }
 
 void TfrmSetCamReg::edtHoursChange() {
     if (loading_) return;
-    int value = 0;
-    if (ReadNumber(IDC_edtHours, value) && (value < 13 || (value == 24 && switchPos_ == 2))) {
-        hours_ = value;
-        UpDownSetPos(Item(IDC_udHours), hours_ == 24 ? 13 : hours_);
-    } else {
-        Beep();
-        // Put the previous hours back as they were, without judging them again.
-        const bool wasLoading = loading_;
-        loading_ = true;
-        winui::SetInt(Item(IDC_edtHours), hours_);
-        loading_ = wasLoading;
-    }
-    if (hours_ == 12 || hours_ == 24) ZeroMinutesAndSeconds();
+    ShowStep(entry_.HoursTyped(ReadNumber(IDC_edtHours)));
 }
 
 void TfrmSetCamReg::udMinutesClick(int position) {
-    if (hours_ == 12 || hours_ == 24) {
-        Beep();
-        UpDownSetPos(Item(IDC_udMinutes), 0);
-        return;
-    }
-    spinning_ = true;
-    int typed = 0;
-    if (ReadNumber(IDC_edtMinutes, typed) && typed >= 60) SetHoursText(hours_ + typed / 60);
-    minutes_ = position;
-    SetNumber(IDC_edtMinutes, 0, minutes_);
-    spinning_ = false;
+    ShowStep(entry_.MinutesArrow(position, ReadNumber(IDC_edtMinutes)));
 }
 
-void TfrmSetCamReg::edtMinutesChange() {
-    // Only the arrows' 60 turns into a full hour here; typed text waits
-    // until the edit is left.
-    if (!spinning_ || loading_ || minutes_ < 60) return;
-    CarryMinutesIntoHours();
-}
+// Typed minutes and seconds count once their edit is left.
+void TfrmSetCamReg::edtMinutesChange() {}
 
 void TfrmSetCamReg::edtMinutesExit() {
-    int value = 0;
-    if (ReadNumber(IDC_edtMinutes, value)) minutes_ = value;
-    if (minutes_ >= 60) {
-        CarryMinutesIntoHours();
-    } else {
-        SetNumber(IDC_edtMinutes, IDC_udMinutes, minutes_);
-    }
+    ShowStep(entry_.MinutesLeft(ReadNumber(IDC_edtMinutes)));
 }
 
 void TfrmSetCamReg::udSecondsClick(int position) {
-    if (hours_ == 12 || hours_ == 24) {
-        Beep();
-        UpDownSetPos(Item(IDC_udSeconds), 0);
-        return;
-    }
-    spinning_ = true;
-    int typed = 0;
-    if (ReadNumber(IDC_edtSeconds, typed) && typed >= 60) {
-        minutes_ += typed / 60;
-        SetNumber(IDC_edtMinutes, IDC_udMinutes, minutes_);
-    }
-    seconds_ = position;
-    SetNumber(IDC_edtSeconds, 0, seconds_);
-    spinning_ = false;
+    ShowStep(entry_.SecondsArrow(position, ReadNumber(IDC_edtSeconds)));
 }
 
-void TfrmSetCamReg::edtSecondsChange() {
-    if (!spinning_ || loading_ || seconds_ < 60) return;
-    CarrySecondsIntoMinutes();
-}
+void TfrmSetCamReg::edtSecondsChange() {}
 
 void TfrmSetCamReg::edtSecondsExit() {
-    int value = 0;
-    if (ReadNumber(IDC_edtSeconds, value)) seconds_ = value;
-    if (seconds_ >= 60) {
-        CarrySecondsIntoMinutes();
-        // A full minute more may make a full hour.
-        if (minutes_ >= 60) CarryMinutesIntoHours();
-    } else {
-        SetNumber(IDC_edtSeconds, IDC_udSeconds, seconds_);
-    }
+    ShowStep(entry_.SecondsLeft(ReadNumber(IDC_edtSeconds)));
 }
 
 bool TfrmSetCamReg::edtKeyPress(HWND edit, wchar_t key) {
     const int tag = GetDlgCtrlID(edit) == IDC_edtSeconds ? 1 : 0;
-    switch (setreg::FilterKey(key, tag, hours_)) {
+    switch (setreg::FilterKey(key, tag, entry_.Hours())) {
         case setreg::KeyVerdict::kPass:
             return true;
         case setreg::KeyVerdict::kMoveFocus:
@@ -418,19 +326,13 @@ bool TfrmSetCamReg::edtKeyPress(HWND edit, wchar_t key) {
 }
 
 void TfrmSetCamReg::udMouseMove(int upDownId) {
-    const int editId = EditOfUpDown(upDownId);
+    const auto& controls = kIntervalFields.Of(upDownId);
     // The arrows start from what the edit shows; once focused, the edit
     // and the arrows stay in step.
-    if (GetFocus() == Item(editId)) return;
-    SetFocus(Item(editId));
-    int value = 0;
-    if (!ReadNumber(editId, value)) return;
-    if (upDownId == IDC_udHours) {
-        if (value == 24) value = 13;
-    } else {
-        value %= 60;
-    }
-    UpDownSetPos(Item(upDownId), value);
+    if (GetFocus() == Item(controls.edit)) return;
+    SetFocus(Item(controls.edit));
+    const std::optional<int> value = ReadNumber(controls.edit);
+    if (value) UpDownSetPos(Item(upDownId), entry_.ArrowPosition(controls.field, *value));
 }
 
 void TfrmSetCamReg::rgFlickerClick() {
@@ -474,7 +376,7 @@ void TfrmSetCamReg::bOKClick() {
     if (focus == Item(IDC_edtMinutes)) edtMinutesExit();
     if (focus == Item(IDC_edtSeconds)) edtSecondsExit();
 
-    intervals_[switchPos_] = setreg::JoinInterval({hours_, minutes_, seconds_});
+    intervals_[switchPos_] = entry_.TotalSeconds();
     settings_.cDrive = pendingDrive_;
     settings_.nInt1 = intervals_[0];
     settings_.nInt2 = intervals_[1];
@@ -523,14 +425,11 @@ void TfrmSetCamReg::CentreOnOwner() {
 }
 
 CameraSettingsFields TfrmSetCamReg::BuildFields() const {
-    CameraSettingsFields fields;
-    const auto words = DefaultWords(CameraSettingsWriter::kPlayer);
-    std::copy(words.begin(), words.end(), fields.words);
+    CameraSettingsFields fields = DefaultFields(CameraSettingsWriter::kPlayer);
     for (int i = 0; i < 3; ++i) fields.words[i] = PlayerIntervalWord(intervals_[i], i == 2);
     fields.words[4] = static_cast<uint16_t>(std::clamp<int32_t>(settings_.nFlicker, 0, 0xFFFF));
-    // Only the two option bits go to the camera.
-    fields.words[7] = static_cast<uint16_t>(settings_.wCamMode & 3);
-    fields.clock = setreg::AddSeconds(localTime(), setreg::TimeOffsetOfItem(winui::ComboGetIndex(Item(IDC_cbTime))));
+    fields.words[7] = PlayerOptionsWord(settings_.wCamMode);
+    fields.clock = AddSeconds(localTime(), setreg::TimeOffsetOfItem(winui::ComboGetIndex(Item(IDC_cbTime))));
     fields.writeResolution = IsWindowVisible(Item(IDC_rgResolutionSelect)) != FALSE;
     const int32_t resolutions[4] = {settings_.nResolution0, settings_.nResolution1, settings_.nResolution2,
                                     settings_.nResolution3};
@@ -538,68 +437,25 @@ CameraSettingsFields TfrmSetCamReg::BuildFields() const {
     return fields;
 }
 
-void TfrmSetCamReg::ShowInterval(int32_t interval) {
-    const IntervalParts parts = setreg::SplitInterval(interval);
-    hours_ = parts.hours;
-    minutes_ = parts.minutes;
-    seconds_ = parts.seconds;
-    SetNumber(IDC_edtHours, 0, hours_);
-    UpDownSetPos(Item(IDC_udHours), hours_ == 24 ? 13 : hours_);
-    SetNumber(IDC_edtMinutes, IDC_udMinutes, minutes_);
-    SetNumber(IDC_edtSeconds, IDC_udSeconds, seconds_);
+void TfrmSetCamReg::ShowStep(const IntervalStep& step) {
+    if (step.beep) Beep();
+    // The edits' change notifications come from here, not from typing.
+    const bool wasLoading = std::exchange(loading_, true);
+    kIntervalFields.Show(Handle(), entry_, step);
+    loading_ = wasLoading;
 }
 
-void TfrmSetCamReg::SetHoursText(int hours) {
-    // The edit's change handler takes the value or refuses it; an unchanged
-    // text sends no change, so run the handler for it here.
-    int shown = -1;
-    if (ReadNumber(IDC_edtHours, shown) && shown == hours && GetWindowTextLengthW(Item(IDC_edtHours)) > 0) {
-        if (!loading_) edtHoursChange();
-        return;
-    }
-    winui::SetInt(Item(IDC_edtHours), hours);
-}
-
-void TfrmSetCamReg::SetNumber(int editId, int upDownId, int value) {
-    winui::SetInt(Item(editId), value);
-    if (upDownId) UpDownSetPos(Item(upDownId), value);
-}
-
-bool TfrmSetCamReg::ReadNumber(int editId, int& value) const {
-    if (GetWindowTextLengthW(Item(editId)) == 0) {
-        value = 0;  // an emptied edit counts as 0
-        return true;
-    }
+std::optional<int> TfrmSetCamReg::ReadNumber(int editId) const {
+    if (GetWindowTextLengthW(Item(editId)) == 0) return 0;
     const std::optional<int> number = winui::GetInt(Item(editId));
-    if (!number || *number < 0 || *number > 999999) return false;
-    value = *number;
-    return true;
+    if (!number || *number < 0 || *number > 999999) return std::nullopt;
+    return number;
 }
 
-void TfrmSetCamReg::CarryMinutesIntoHours() {
-    const int carry = minutes_ / 60;
-    minutes_ %= 60;
-    SetNumber(IDC_edtMinutes, IDC_udMinutes, minutes_);
-    SetHoursText(hours_ + carry);
-}
-
-void TfrmSetCamReg::CarrySecondsIntoMinutes() {
-    const int carry = seconds_ / 60;
-    seconds_ %= 60;
-    SetNumber(IDC_edtSeconds, IDC_udSeconds, seconds_);
-    minutes_ += carry;
-    SetNumber(IDC_edtMinutes, IDC_udMinutes, minutes_);
-}
-
-void TfrmSetCamReg::ZeroMinutesAndSeconds() {
-    minutes_ = 0;
-    seconds_ = 0;
-    SetNumber(IDC_edtMinutes, IDC_udMinutes, 0);
-    SetNumber(IDC_edtSeconds, IDC_udSeconds, 0);
-}
-
+// 24 hours, the hours arrow's top position, belong to the third position only.
 void TfrmSetCamReg::SetHoursMaximum() {
-    UpDownSetRange(Item(IDC_udHours), 0, switchPos_ == 2 ? 13 : 12);
+    entry_.AllowDay(switchPos_ == 2);
+    UpDownSetRange(Item(IDC_udHours), 0, entry_.HoursArrowTop());
 }
 
 }  // namespace ardeno

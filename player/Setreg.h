@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "camera_settings/CameraSettingsFile.h"
+#include "camera_settings/IntervalEntry.h"
 #include "player/PlayerSettings.h"
 #include "winui/Dialog.h"
 #include "winui/DriveSelector.h"
@@ -21,22 +23,10 @@ struct MessageWindow {
     virtual void ShowMessage(int index) = 0;
 };
 
-// An interval in seconds as the dialog edits it.
-struct IntervalParts {
-    int hours = 0, minutes = 0, seconds = 0;
-};
-
 namespace setreg {
-
-constexpr int32_t kDay = 86400;  // 24 hours, position 3 only
 
 // The English text of message 0, shown when no message window is given.
 extern const char kNoDirText[];
-
-// hours = s / 3600, minutes = (s / 60) mod 60, seconds = s mod 60; a
-// negative interval shows as 0.
-IntervalParts SplitInterval(int32_t seconds);
-int32_t JoinInterval(const IntervalParts& parts);
 
 // Each position's interval is longer than the one before; -1 in position 3
 // is left alone.
@@ -48,9 +38,6 @@ enum class KeyVerdict { kPass, kRefuse, kMoveFocus };
 KeyVerdict FilterKey(wchar_t key, int tag, int hours);
 // The control ID that Enter moves the focus to from an edit with `tag`.
 int EnterTarget(int tag);
-
-// A local date and time plus `offsetSeconds`, calendar carries included.
-CameraClock AddSeconds(const CameraClock& clock, int offsetSeconds);
 
 // The offsets of the "Set Time to" items: 0, 60 and 300 seconds.
 int TimeOffsetOfItem(int item);
@@ -110,13 +97,11 @@ private:
     // Helpers.
     void Finish(INT_PTR result);
     void CentreOnOwner();
-    void ShowInterval(int32_t interval);
-    void SetHoursText(int hours);
-    void SetNumber(int editId, int upDownId, int value);
-    bool ReadNumber(int editId, int& value) const;
-    void CarryMinutesIntoHours();
-    void CarrySecondsIntoMinutes();
-    void ZeroMinutesAndSeconds();
+    // Beeps when the step refused something and shows its fields.
+    void ShowStep(const IntervalStep& step);
+    // An edit's number; an emptied edit counts as 0, anything else that is
+    // not a number as nothing.
+    std::optional<int> ReadNumber(int editId) const;
     void SetHoursMaximum();
     CameraSettingsFields BuildFields() const;
 
@@ -127,10 +112,9 @@ private:
 
     int32_t intervals_[3] = {1, 2, 5};
     int switchPos_ = 0;
-    int hours_ = 0, minutes_ = 0, seconds_ = 0;
+    IntervalEntry entry_;
     char pendingDrive_ = 'C';
     bool loading_ = false;
-    bool spinning_ = false;
     int32_t savedAviQuant_ = 0;
     int32_t savedFlicker_ = 0;
 

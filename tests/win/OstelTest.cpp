@@ -16,6 +16,7 @@
 #include "camera_settings/CameraSettingsFile.h"
 #include "clock_tool/FrmZPXSetClk.h"
 #include "clock_tool/OstelResource.h"
+#include "tests/win/WindowDriver.h"
 
 using namespace ardeno;
 
@@ -27,8 +28,10 @@ struct ShownBox {
     UINT flags;
 };
 
-class OstelWindow : public ::testing::Test {
+class OstelWindow : public ::testing::Test, protected wintest::WindowDriver {
 protected:
+    HWND Window() const override { return dialog; }
+
     void SetUp() override {
         INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES | ICC_DATE_CLASSES | ICC_UPDOWN_CLASS};
         InitCommonControlsEx(&icc);
@@ -76,53 +79,10 @@ protected:
         Pump();
     }
 
-    static void Pump() {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-    }
-
-    HWND Item(int id) const { return GetDlgItem(dialog, id); }
-    std::wstring Text(int id) const {
-        wchar_t text[256] = {};
-        GetWindowTextW(Item(id), text, 256);
-        return text;
-    }
     std::wstring Interval() const {
         return Text(IDC_edtHours) + L":" + Text(IDC_edtMinutes) + L":" + Text(IDC_edtSeconds);
     }
-    int Position(int upDownId) const { return static_cast<int>(SendMessageW(Item(upDownId), UDM_GETPOS32, 0, 0)); }
-    bool Checked(int id) const { return SendMessageW(Item(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
-    bool Enabled(int id) const { return IsWindowEnabled(Item(id)) != FALSE; }
-
-    void Click(int id) {
-        SendMessageW(Item(id), BM_CLICK, 0, 0);
-        Pump();
-    }
-    // The pointer moves onto an up-down and clicks its upper or lower arrow.
-    void ClickArrow(int upDownId, bool up) {
-        HWND upDown = Item(upDownId);
-        RECT rc{};
-        GetClientRect(upDown, &rc);
-        const LPARAM at = MAKELPARAM((rc.right - rc.left) / 2, up ? rc.bottom / 4 : rc.bottom * 3 / 4);
-        SendMessageW(upDown, WM_MOUSEMOVE, 0, at);
-        SendMessageW(upDown, WM_LBUTTONDOWN, MK_LBUTTON, at);
-        SendMessageW(upDown, WM_LBUTTONUP, 0, at);
-        Pump();
-    }
-    // Text put into an edit the way typing or pasting does: the edit itself
-    // reports the change.
-    void Type(int editId, const wchar_t* text) {
-        SetFocus(Item(editId));
-        SendMessageW(Item(editId), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
-        Pump();
-    }
-    void Leave() {
-        SetFocus(Item(IDC_bCancel));
-        Pump();
-    }
+    void Leave() { Focus(IDC_bCancel); }
     void SetPicker(int id, WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second) {
         SYSTEMTIME st{};
         st.wYear = year;
@@ -567,20 +527,4 @@ TEST_F(OstelWindow, AnyIniContentGivesAUsableWindow) {
     EXPECT_FALSE(Enabled(IDC_edtSeconds));
     Click(IDC_bWriteTime);
     EXPECT_EQ(65535, written.words[0]);
-}
-
-TEST(OstelIniLocation, CurrentDirectoryFirstThenTheProgramsDirectory) {
-    std::vector<std::wstring> asked;
-    auto none = [&](const std::wstring& path) {
-        asked.push_back(path);
-        return false;
-    };
-    EXPECT_EQ(L"C:\\Tools\\Ostel.ini", ChooseIniPath(L"C:\\Tools\\Ostel.exe", L"D:\\Work", none));
-    ASSERT_EQ(1u, asked.size());
-    EXPECT_EQ(L"D:\\Work\\Ostel.ini", asked[0]);
-
-    auto all = [](const std::wstring&) { return true; };
-    EXPECT_EQ(L"D:\\Work\\Ostel.ini", ChooseIniPath(L"C:\\Tools\\Ostel.exe", L"D:\\Work\\", all));
-    // A renamed program keeps its own settings file.
-    EXPECT_EQ(L"C:\\My.Tools\\clock.ini", ChooseIniPath(L"C:\\My.Tools\\clock.exe", L"", none));
 }

@@ -12,6 +12,7 @@
 
 #include "player/Setreg.h"
 #include "player/SetregResource.h"
+#include "tests/win/WindowDriver.h"
 
 using namespace ardeno;
 
@@ -112,11 +113,7 @@ TEST(SetregScreenshot, DialogIsPaintedAndSaved) {
     SetFocus(GetDlgItem(hwnd, IDC_edtSeconds));
     // Let the window and its controls paint.
     for (int i = 0; i < 20; ++i) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
+        wintest::PumpMessages();
         UpdateWindow(hwnd);
         Sleep(25);
     }

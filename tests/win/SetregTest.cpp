@@ -12,6 +12,7 @@
 
 #include "player/Setreg.h"
 #include "player/SetregResource.h"
+#include "tests/win/WindowDriver.h"
 
 using namespace ardeno;
 
@@ -22,8 +23,10 @@ struct CountingMessages : MessageWindow {
     void ShowMessage(int index) override { shown.push_back(index); }
 };
 
-class SetregDialog : public ::testing::Test {
+class SetregDialog : public ::testing::Test, protected wintest::WindowDriver {
 protected:
+    HWND Window() const override { return dialog.Handle(); }
+
     void SetUp() override {
         // The arrows take the focus when the pointer moves over them.
         SetCursorPos(0, 0);
@@ -51,65 +54,8 @@ protected:
         Pump();
     }
 
-    static void Pump() {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-    }
-
-    // The dialog's keyboard handling as a modal loop does it.
-    void PressKey(int id, UINT key) {
-        const LPARAM scan = static_cast<LPARAM>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC)) << 16;
-        PostMessageW(Item(id), WM_KEYDOWN, key, scan | 1);
-        PostMessageW(Item(id), WM_KEYUP, key, scan | 0xC0000001);
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (dialog.Handle() && IsDialogMessageW(dialog.Handle(), &msg)) continue;
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-    }
-
-    HWND Item(int id) const { return GetDlgItem(dialog.Handle(), id); }
-
-    std::wstring Text(int id) const {
-        wchar_t text[128] = {};
-        GetWindowTextW(Item(id), text, 128);
-        return text;
-    }
     std::wstring Interval() const {
         return Text(IDC_edtHours) + L":" + Text(IDC_edtMinutes) + L":" + Text(IDC_edtSeconds);
-    }
-    int Position(int upDownId) const { return static_cast<int>(SendMessageW(Item(upDownId), UDM_GETPOS32, 0, 0)); }
-
-    void Click(int id) {
-        SendMessageW(Item(id), BM_CLICK, 0, 0);
-        Pump();
-    }
-    // A mouse click on the upper or lower arrow of an up-down.
-    void ClickArrow(int upDownId, bool up) {
-        RECT rc{};
-        GetClientRect(Item(upDownId), &rc);
-        const LPARAM point = MAKELPARAM(rc.right / 2, up ? rc.bottom / 4 : rc.bottom * 3 / 4);
-        SendMessageW(Item(upDownId), WM_LBUTTONDOWN, MK_LBUTTON, point);
-        SendMessageW(Item(upDownId), WM_LBUTTONUP, 0, point);
-        Pump();
-    }
-    // Replaces an edit's text the way typing over it would (the edit sends
-    // its change notification).
-    void SetText(int id, const wchar_t* text) {
-        SendMessageW(Item(id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
-        Pump();
-    }
-    void Type(int id, wchar_t key) {
-        SendMessageW(Item(id), WM_CHAR, key, 1);
-        Pump();
-    }
-    void Focus(int id) {
-        SetFocus(Item(id));
-        Pump();
     }
 
     PlayerSettings settings;
@@ -209,9 +155,9 @@ TEST_F(SetregDialog, TwentyFourHoursOnlyInPositionThree) {
 
     // The hours arrows: 13 stands for 24 in position 3, and 12 is the top
     // elsewhere.
-    ClickArrow(IDC_udHours, false);
+    PressArrow(IDC_udHours, false);
     EXPECT_EQ(Text(IDC_edtHours), L"12");
-    ClickArrow(IDC_udHours, true);
+    PressArrow(IDC_udHours, true);
     EXPECT_EQ(Text(IDC_edtHours), L"24");
 
     Click(IDOK);
@@ -225,15 +171,15 @@ TEST_F(SetregDialog, TwelveHoursZeroesMinutesAndSecondsAndFreezesTheirArrows) {
     settings.nInt1 = 11 * 3600 + 30 * 60 + 15;
     Open();
     EXPECT_EQ(Interval(), L"11:30:15");
-    ClickArrow(IDC_udHours, true);
+    PressArrow(IDC_udHours, true);
     EXPECT_EQ(Interval(), L"12:0:0");
     EXPECT_EQ(Position(IDC_udMinutes), 0);
     EXPECT_EQ(Position(IDC_udSeconds), 0);
     EXPECT_EQ(beeps, 0);
 
-    ClickArrow(IDC_udMinutes, true);
+    PressArrow(IDC_udMinutes, true);
     EXPECT_EQ(beeps, 1);
-    ClickArrow(IDC_udSeconds, true);
+    PressArrow(IDC_udSeconds, true);
     EXPECT_EQ(beeps, 2);
     EXPECT_EQ(Interval(), L"12:0:0");
     EXPECT_EQ(Position(IDC_udMinutes), 0);
@@ -256,7 +202,7 @@ TEST_F(SetregDialog, ArrowsCarryIntoTheNextUnit) {
     settings.nInt3 = 5 * 3600;
     Open();
     EXPECT_EQ(Interval(), L"1:59:0");
-    ClickArrow(IDC_udMinutes, true);
+    PressArrow(IDC_udMinutes, true);
     EXPECT_EQ(Interval(), L"2:0:0");
     EXPECT_EQ(Position(IDC_udMinutes), 0);
     EXPECT_EQ(Position(IDC_udHours), 2);
@@ -264,7 +210,7 @@ TEST_F(SetregDialog, ArrowsCarryIntoTheNextUnit) {
     // 03:59:59 and one second more is four hours.
     Click(IDC_rgSwitch1);
     EXPECT_EQ(Interval(), L"3:59:59");
-    ClickArrow(IDC_udSeconds, true);
+    PressArrow(IDC_udSeconds, true);
     EXPECT_EQ(Interval(), L"4:0:0");
 
     // Typed minutes are carried when the edit is left.
@@ -313,20 +259,20 @@ TEST_F(SetregDialog, KeyFilterOfTheIntervalEdits) {
     // Digits pass below 24 hours; letters never do.
     Focus(IDC_edtSeconds);
     SendMessageW(Item(IDC_edtSeconds), EM_SETSEL, 2, 2);
-    Type(IDC_edtSeconds, L'5');
+    TypeChar(IDC_edtSeconds, L'5');
     EXPECT_EQ(beeps, 0);
     EXPECT_EQ(Text(IDC_edtSeconds), L"105");
-    Type(IDC_edtSeconds, L'x');
+    TypeChar(IDC_edtSeconds, L'x');
     EXPECT_EQ(beeps, 1);
     EXPECT_EQ(Text(IDC_edtSeconds), L"105");
 
     // Enter: hours to minutes, seconds to hours.
     Focus(IDC_edtHours);
     EXPECT_EQ(Interval(), L"0:1:45");  // 105 seconds, carried on leaving
-    Type(IDC_edtHours, L'\r');
+    TypeChar(IDC_edtHours, L'\r');
     EXPECT_EQ(GetFocus(), Item(IDC_edtMinutes));
     Focus(IDC_edtSeconds);
-    Type(IDC_edtSeconds, L'\r');
+    TypeChar(IDC_edtSeconds, L'\r');
     EXPECT_EQ(GetFocus(), Item(IDC_edtHours));
     EXPECT_EQ(beeps, 1);
     // A real Enter goes to the edit, not to the default OK button.
@@ -341,17 +287,17 @@ TEST_F(SetregDialog, KeyFilterOfTheIntervalEdits) {
     beeps = 0;
     for (int id : {IDC_edtHours, IDC_edtMinutes, IDC_edtSeconds}) {
         SendMessageW(Item(id), EM_SETSEL, 0, -1);
-        Type(id, L'7');
+        TypeChar(id, L'7');
     }
     EXPECT_EQ(beeps, 3);
     EXPECT_EQ(Interval(), L"24:0:0");
 
     // Backspace passes and takes the hours below 24 again.
     SendMessageW(Item(IDC_edtHours), EM_SETSEL, 2, 2);
-    Type(IDC_edtHours, L'\b');
+    TypeChar(IDC_edtHours, L'\b');
     EXPECT_EQ(beeps, 3);
     EXPECT_EQ(Text(IDC_edtHours), L"2");
-    Type(IDC_edtHours, L'1');
+    TypeChar(IDC_edtHours, L'1');
     EXPECT_EQ(beeps, 4);  // 21 is refused by the hours edit
     EXPECT_EQ(Text(IDC_edtHours), L"2");
 }
@@ -365,7 +311,7 @@ TEST_F(SetregDialog, PointerOverTheArrowsStartsThemFromTheEdit) {
     Pump();
     EXPECT_EQ(GetFocus(), Item(IDC_edtMinutes));
     EXPECT_EQ(Position(IDC_udMinutes), 45);
-    ClickArrow(IDC_udMinutes, true);
+    PressArrow(IDC_udMinutes, true);
     EXPECT_EQ(Interval(), L"0:46:10");
 }
 
@@ -504,15 +450,6 @@ TEST(SetregLogic, KeyFilterAndWords) {
     setreg::KeepIntervalsRising(intervals);
     EXPECT_EQ(intervals[1], 31);
     EXPECT_EQ(intervals[2], -1);
-
-    const IntervalParts parts = setreg::SplitInterval(86400);
-    EXPECT_EQ(parts.hours, 24);
-    EXPECT_EQ(parts.minutes, 0);
-    const CameraClock later = setreg::AddSeconds({2008, 2, 28, 23, 59, 30}, 60);
-    EXPECT_EQ(later.month, 2);
-    EXPECT_EQ(later.day, 29);
-    EXPECT_EQ(later.minutes, 0);
-    EXPECT_EQ(later.seconds, 30);
 }
 
 }  // namespace
