@@ -329,7 +329,7 @@ void BuildFastAcTable(FastAc* fast, const uint16_t* table) {
 
 }  // namespace
 
-JpegDecoder::JpegDecoder(FrameMetadata* metadata) : state_(new State), metadata_(metadata) {}
+JpegDecoder::JpegDecoder(JpegSegmentSink* sink) : state_(new State), sink_(sink) {}
 
 JpegDecoder::~JpegDecoder() {
     delete state_;
@@ -366,12 +366,9 @@ uint8_t JpegDecoder::LastErrorByte() const {
     return state_->errorByte;
 }
 
-int JpegDecoder::ParseFrameHeaders(const uint8_t* data, size_t size, JpegFrameHeader* frame, JpegScanHeader* scan,
-                                   FrameTimestamp* timestamp, const uint8_t** eventFlags) {
+int JpegDecoder::ParseFrameHeaders(const uint8_t* data, size_t size, JpegFrameHeader* frame, JpegScanHeader* scan) {
     State& s = *state_;
-    if (timestamp) *timestamp = 0;
-    if (eventFlags) *eventFlags = nullptr;
-    if (metadata_) metadata_->ClearFrame();
+    if (sink_) sink_->BeginHeaders();
     if (data == nullptr || size < 2 || data[0] != 0xFF || data[1] != 0xD8) return -1;
 
     size_t pos = 2;
@@ -385,6 +382,9 @@ int JpegDecoder::ParseFrameHeaders(const uint8_t* data, size_t size, JpegFrameHe
         const size_t have = declared < size - payloadPos ? declared : size - payloadPos;
         const uint8_t* p = data + payloadPos;
         auto at = [&](size_t i) -> uint8_t { return i < have ? p[i] : 0; };
+        auto report = [&] {
+            if (sink_) sink_->OnSegment({marker, p, have, data + pos + 3, size - (pos + 3)});
+        };
 
         switch (marker) {
             case 0xC4: {  // DHT: one table per segment
@@ -437,17 +437,8 @@ int JpegDecoder::ParseFrameHeaders(const uint8_t* data, size_t size, JpegFrameHe
                 s.dcQuant[slot] = p[1];
                 break;
             }
-            case 0xE4:
-                if (metadata_) metadata_->OnExposure(p, have);
-                break;
-            case 0xE5:
-                if (eventFlags && have >= 1) *eventFlags = p;
-                break;
-            case 0xEF:
-                if (metadata_) metadata_->OnDateRecord(p, have, timestamp);
-                break;
-            case 0xFE:
-                if (metadata_) metadata_->OnComment(data + pos + 3, size - (pos + 3), p, have, timestamp);
+            case 0xFE:  // COM
+                report();
                 break;
             case 0xD0:
             case 0xD1:
@@ -462,8 +453,11 @@ int JpegDecoder::ParseFrameHeaders(const uint8_t* data, size_t size, JpegFrameHe
             case 0xDD:
                 break;  // no action; a restart interval is never honoured
             default:
-                if (marker >= 0xE0 && marker <= 0xEE) break;  // other application segments
-                return 0;                                     // a coding process we do not decode
+                if (marker >= 0xE0 && marker <= 0xEF) {  // application segments
+                    report();
+                    break;
+                }
+                return 0;  // a coding process we do not decode
         }
         pos += length + 2;
         if (pos >= kHeaderLimit) return 0;
@@ -573,11 +567,6 @@ static int FinishWithError(const ByteSource& src, uint64_t consumedBits, int sta
         consumed = BytesFor(src, consumedBits);
     }
     return static_cast<int>(consumed);
-}
-
-int JpegDecoder::DecodeEntropyData(const uint8_t* data, size_t size, int32_t* luma, int32_t* cb, int32_t* cr,
-                                   int32_t paddedWidth, int32_t paddedHeight) {
-    return DecodeScan(data, size, luma, cb, cr, paddedWidth, paddedHeight, nullptr, nullptr);
 }
 
 int JpegDecoder::DecodeScan(const uint8_t* data, size_t size, int32_t* luma, int32_t* cb, int32_t* cr,
@@ -763,23 +752,11 @@ void JpegDecoder::ConvertPlanesToBitmap(DecodedFrame& bitmap, const int32_t* lum
     ConvertRows(bitmap, luma, cb, cr, width, height, 0, height);
 }
 
-int JpegDecoder::DecodeFrameToBitmap(const uint8_t* data, size_t size, DecodedFrame& bitmap, int32_t frameNumber,
-                                     int32_t* intervalMs, uint32_t* timestampLow) {
-    (void)frameNumber;
+int JpegDecoder::DecodeFrameToBitmap(const uint8_t* data, size_t size, DecodedFrame& bitmap) {
     State& s = *state_;
     if (!s.luma || !s.cb || !s.cr || s.width <= 0 || s.height <= 0) return kJpegBadHeaders;  // nothing attached
-    FrameTimestamp timestamp = 0;
-    const int start = ParseFrameHeaders(data, size, nullptr, nullptr, &timestamp, nullptr);
+    const int start = ParseFrameHeaders(data, size);
     if (start <= 0) return kJpegBadHeaders;
-
-    const uint32_t low = static_cast<uint32_t>(timestamp);
-    lastIntervalMs = static_cast<int32_t>((low - previousTimestampLow) * 10u);
-    lastTimestampLow = low;
-    previousTimestampLow = low;
-    previousTimestampHigh = static_cast<uint32_t>(timestamp >> 32);
-    if (intervalMs) *intervalMs = lastIntervalMs;
-    if (timestampLow) *timestampLow = low;
-    if (metadata_) metadata_->currentTimestamp = timestamp;
 
     // Each macroblock row is converted as soon as it is decoded, while its
     // plane rows are still in the cache; rows after an error convert the
@@ -821,7 +798,7 @@ int JpegDecoder::DecodeFrameToBitmap(const uint8_t* data, size_t size, DecodedFr
 int JpegDecoder::DecodeFrameDCImage(const uint8_t* data, size_t size, int32_t* lumaDc, int32_t* cbDc, int32_t* crDc,
                                     int32_t blocksPerRow, int32_t blockRows) {
     State& s = *state_;
-    const int start = ParseFrameHeaders(data, size, nullptr, nullptr, nullptr, nullptr);
+    const int start = ParseFrameHeaders(data, size);
     if (start <= 0) return kJpegBadHeaders;
     PrepareDecoderTables();
     ByteSource src;
