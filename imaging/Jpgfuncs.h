@@ -4,6 +4,7 @@
 
 #include "imaging/DecodedFrame.h"
 #include "imaging/JpegSegmentSink.h"
+#include "imaging/SimdLevel.h"
 
 namespace ardeno {
 
@@ -42,8 +43,10 @@ struct JpegScanHeader {
 // program; tables carry over between frames.
 class JpegDecoder {
 public:
-    // `sink` receives the application and comment segments of every header walk.
-    explicit JpegDecoder(JpegSegmentSink* sink = nullptr);
+    // `sink` receives the application and comment segments of every header
+    // walk. `simd` picks the vector code for the decoder's life (lowered to
+    // what the processor offers); every level gives the same results.
+    explicit JpegDecoder(JpegSegmentSink* sink = nullptr, SimdLevel simd = DefaultSimdLevel());
     ~JpegDecoder();
     JpegDecoder(const JpegDecoder&) = delete;
     JpegDecoder& operator=(const JpegDecoder&) = delete;
@@ -93,6 +96,7 @@ public:
     // Error byte of the last entropy decode: 0 none, 255 bad code or index
     // past 63, anything else the byte that followed an 0xFF.
     uint8_t LastErrorByte() const;
+    SimdLevel Simd() const;
 
 private:
     struct State;
