@@ -1,8 +1,5 @@
-// The frame decoder's inverse DCT: a scaled 8-point transform of the
-// Arai-Agui-Nakajima kind, whose output scaling is folded into the
-// dequantisation (kScaleFactors), leaving four multiplications
-// (by 0.7071, 0.3827, 0.5412 and 1.3066) made of shifts and adds
-// (JpegIdctOps.h). This file holds the plain path and the choice of path.
+// A scaled 8-point IDCT: butterflies whose per-frequency output scale is folded into dequantisation
+// (kScaleFactors), so four multipliers remain (0.7071, 0.3827, 0.5412, 1.3066), each made of shifts and adds.
 #include "imaging/JpegIdct.h"
 
 #include <cstring>
@@ -11,6 +8,7 @@
 
 namespace ardeno::jpeg {
 
+// The plain path, and below it the choice of path (JpegSimd*.cpp hold the others).
 void InverseDctPlain(int32_t* coef, int last, int32_t* out, ptrdiff_t stride, bool luma) {
     if (last <= 0) {
         DcOnly(coef, out, stride, luma);

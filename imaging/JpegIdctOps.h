@@ -1,7 +1,10 @@
 #pragma once
-// The shift-add inverse DCT, written once for every path: each template runs
-// on a lane type with +, -, Sar (arithmetic shift right) and Neg, all
-// wrapping modulo 2^32. Only the transform's own files include this.
+// A scaled 8-point IDCT: butterflies whose per-frequency output scale is folded into dequantisation
+// (kScaleFactors), so four multipliers remain (0.7071, 0.3827, 0.5412, 1.3066), each made of shifts and adds.
+
+// Written once for every path: each template runs on a lane type with +, -,
+// Sar (arithmetic shift right) and Neg, all wrapping modulo 2^32. Only the
+// transform's own files include this.
 #include <cstddef>
 #include <cstdint>
 

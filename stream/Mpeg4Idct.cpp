@@ -1,6 +1,5 @@
-// The stream decoder's inverse DCT: the 8-point transform factored into
-// rotations by Q14 constants (Mpeg4IdctOps.h), run on rows and then columns.
-// This file holds the plain path and the choice of path.
+// A factorised 8-point IDCT: the even half one rotation by pi/8, the odd half butterflies by cos(pi/4) and
+// rotations by 3pi/16 and pi/16, the factors sqrt(2) cos and sin in Q14, each product rounded to 16 bits.
 #include "stream/Mpeg4Idct.h"
 
 #include <algorithm>
@@ -41,6 +40,7 @@ void RowHints(const int16_t* in, unsigned& nzRows, unsigned& acRows) {
     }
 }
 
+// The plain path, and below it the choice of path (Mpeg4IdctSse2.cpp holds the other).
 void InverseDctReference(const int16_t* in, int16_t* out) {
     int16_t tmp[64];
     for (int r = 0; r < 8; ++r) Transform1d(in + 8 * r, tmp + 8 * r);

@@ -1,6 +1,9 @@
 #pragma once
-// The 1-D pass of the stream decoder's 16-bit inverse DCT and its constants,
-// shared by the plain and SSE2 paths. Only the transform's files include it.
+// A factorised 8-point IDCT: the even half one rotation by pi/8, the odd half butterflies by cos(pi/4) and
+// rotations by 3pi/16 and pi/16, the factors sqrt(2) cos and sin in Q14, each product rounded to 16 bits.
+
+// The 1-D pass and its constants, shared by the plain and SSE2 paths. Only
+// the transform's files include this.
 #include <cstdint>
 
 namespace ardeno::mpeg4 {
