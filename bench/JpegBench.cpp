@@ -141,11 +141,8 @@ void BenchFullAndDc(const std::string& path, const char* label) {
     const auto [ours, theirs] = MeasurePair(
         frames.data.size(),
         [&](size_t i) {
-            int32_t interval;
-            uint32_t low;
             const auto& f = frames.data[i];
-            if (decoder.DecodeFrameToBitmap(f.data(), f.size(), bitmap, static_cast<int32_t>(i), &interval, &low))
-                ++bad;
+            if (decoder.DecodeFrameToBitmap(f.data(), f.size(), bitmap)) ++bad;
         },
         [&](size_t i) {
             if (!peer.Decode(frames.data[i], 1)) ++bad;

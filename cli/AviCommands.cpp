@@ -24,7 +24,7 @@ public:
 // One open recording with the decoder and metadata the player would own.
 struct AviSession {
     FrameMetadata metadata;
-    JpegDecoder decoder{&metadata};
+    JpegDecoder decoder;
     AviRecording recording{decoder, metadata};
 
     explicit AviSession(const std::string& path) {
@@ -121,31 +121,20 @@ int AviMeta(CliArgs& args, FILE* out) {
     std::fprintf(out,
                  "frame,offset,size,timestamp,date,time,interval_ms,event_flags,expo,lum,camrdy,vsyncs,target,"
                  "flicker,gain,physexp,result\n");
-    int64_t elapsedMs = 0;  // the player's elapsed-time sum, reset at open
     for (int32_t i = 0; i < info.frameCount; ++i) {
         uint32_t offset = 0, size = 0;
         int result = s.recording.ReadFrame(i, s.recording.FrameBuffer(), &offset, &size);
-        const uint8_t* data = s.recording.FrameBuffer();
         FrameTimestamp timestamp = 0;
-        const uint8_t* flagsByte = nullptr;
         std::string eventFlags;
         int32_t intervalMs = 0;
-        uint32_t low = 0;
         if (result == 0) {
-            s.decoder.ParseFrameHeaders(data, size, nullptr, nullptr, &timestamp, &flagsByte);
-            if (flagsByte) eventFlags = std::to_string(*flagsByte);
-            result = s.decoder.DecodeFrameToBitmap(data, size, bitmap.frame, i, &intervalMs, &low);
+            result = s.recording.DecodeFrame(s.recording.FrameBuffer(), size, bitmap.frame, &intervalMs);
+            timestamp = s.metadata.timestamp;
+            if (s.metadata.eventFlagsPresent) eventFlags = std::to_string(s.metadata.eventFlags);
         } else {
             s.metadata.exposurePresent = false;
         }
-        // Elapsed time as the player computes it for this frame.
-        int64_t elapsedSeconds;
-        if (s.metadata.hasTimestamps || s.metadata.dateRecordSeen) {
-            elapsedMs += intervalMs;
-            elapsedSeconds = elapsedMs / 1000;
-        } else {
-            elapsedSeconds = static_cast<int64_t>(i) * info.captureInterval;
-        }
+        const int64_t elapsedSeconds = s.recording.AdvanceElapsed(i, intervalMs);
         std::string date, time;
         s.metadata.FormatFrameDateTime(elapsedSeconds, date, time);
         std::string expo(",,,,,,,");
@@ -178,10 +167,7 @@ int AviFrame(CliArgs& args, FILE* out) {
     } else if (EndsWithNoCase(target, ".bmp")) {
         AviSession::Bitmap bitmap = s.MakeBitmap();
         s.decoder.forceGrey = grey;
-        int32_t intervalMs = 0;
-        uint32_t low = 0;
-        const int result =
-            s.decoder.DecodeFrameToBitmap(s.recording.FrameBuffer(), size, bitmap.frame, n, &intervalMs, &low);
+        const int result = s.recording.DecodeFrame(s.recording.FrameBuffer(), size, bitmap.frame, nullptr);
         if (result < 0)
             throw CliError("frame " + std::to_string(n) + " cannot be decoded (result " + std::to_string(result) + ")");
         if (result > 0) std::fprintf(stderr, "frame %d: decoding stopped after %d bytes\n", n, result);

@@ -5,11 +5,8 @@
 #include "imaging/JpegIdct.h"
 #include "imaging/JpegTables.h"
 #include "imaging/RangeLimit.h"
+#include "platform/ByteOrder.h"
 #include "platform/File.h"
-
-#if defined(ARDENO_JPEG_SSE2)
-#include <emmintrin.h>
-#endif
 
 namespace ardeno {
 
@@ -77,17 +74,6 @@ struct HuffmanTable {
         for (uint32_t v = 0; v < (1u << kDcFastBits); ++v) fast[v] = static_cast<uint16_t>(Match(v, kDcFastBits));
     }
 };
-
-inline uint64_t LoadBigEndian64(const uint8_t* p) {
-    uint64_t v;
-    std::memcpy(&v, p, 8);
-#if defined(__GNUC__)
-    return __builtin_bswap64(v);
-#else
-    return (v >> 56) | ((v >> 40) & 0xFF00) | ((v >> 24) & 0xFF0000) | ((v >> 8) & 0xFF000000) |
-           ((v << 8) & 0xFF00000000) | ((v << 24) & 0xFF0000000000) | ((v << 40) & 0xFF000000000000) | (v << 56);
-#endif
-}
 
 inline bool HasFFByte(uint64_t x) {
     const uint64_t y = ~x;
@@ -232,7 +218,7 @@ constexpr auto kStoreOrder = [] {
     struct Table {
         uint8_t v[64];
     } t{};
-    for (int z = 0; z < 64; ++z) t.v[z] = static_cast<uint8_t>(IdctInputIndex(kNaturalOrder[z]));
+    for (int z = 0; z < 64; ++z) t.v[z] = static_cast<uint8_t>(IdctInputIndex(kZigZag[z]));
     return t;
 }();
 
@@ -257,6 +243,8 @@ inline int32_t Extend(uint32_t v, int size) {
 }  // namespace
 
 struct JpegDecoder::State {
+    explicit State(SimdLevel simd) : kernels(SelectKernels(simd)) {}
+    const Kernels kernels;  // chosen once per decoder
     bool acTablesReady = false;
     uint16_t acLuma[65536];
     uint16_t acChroma[65536];
@@ -329,7 +317,11 @@ void BuildFastAcTable(FastAc* fast, const uint16_t* table) {
 
 }  // namespace
 
-JpegDecoder::JpegDecoder(FrameMetadata* metadata) : state_(new State), metadata_(metadata) {}
+JpegDecoder::JpegDecoder(JpegSegmentSink* sink, SimdLevel simd) : state_(new State(simd)), sink_(sink) {}
+
+SimdLevel JpegDecoder::Simd() const {
+    return state_->kernels.level;
+}
 
 JpegDecoder::~JpegDecoder() {
     delete state_;
@@ -366,12 +358,9 @@ uint8_t JpegDecoder::LastErrorByte() const {
     return state_->errorByte;
 }
 
-int JpegDecoder::ParseFrameHeaders(const uint8_t* data, size_t size, JpegFrameHeader* frame, JpegScanHeader* scan,
-                                   FrameTimestamp* timestamp, const uint8_t** eventFlags) {
+int JpegDecoder::ParseFrameHeaders(const uint8_t* data, size_t size, JpegFrameHeader* frame, JpegScanHeader* scan) {
     State& s = *state_;
-    if (timestamp) *timestamp = 0;
-    if (eventFlags) *eventFlags = nullptr;
-    if (metadata_) metadata_->ClearFrame();
+    if (sink_) sink_->BeginHeaders();
     if (data == nullptr || size < 2 || data[0] != 0xFF || data[1] != 0xD8) return -1;
 
     size_t pos = 2;
@@ -385,6 +374,9 @@ int JpegDecoder::ParseFrameHeaders(const uint8_t* data, size_t size, JpegFrameHe
         const size_t have = declared < size - payloadPos ? declared : size - payloadPos;
         const uint8_t* p = data + payloadPos;
         auto at = [&](size_t i) -> uint8_t { return i < have ? p[i] : 0; };
+        auto report = [&] {
+            if (sink_) sink_->OnSegment({marker, p, have, data + pos + 3, size - (pos + 3)});
+        };
 
         switch (marker) {
             case 0xC4: {  // DHT: one table per segment
@@ -433,21 +425,12 @@ int JpegDecoder::ParseFrameHeaders(const uint8_t* data, size_t size, JpegFrameHe
             case 0xDB: {  // DQT: one table per segment, 8-bit entries
                 const int slot = at(0) & 0x0F;
                 if (slot > 2 || have < 65) break;
-                for (int z = 0; z < 64; ++z) s.quant[slot][z] = p[1 + z] * kScaleFactors[kNaturalOrder[z]];
+                for (int z = 0; z < 64; ++z) s.quant[slot][z] = p[1 + z] * kScaleFactors[kZigZag[z]];
                 s.dcQuant[slot] = p[1];
                 break;
             }
-            case 0xE4:
-                if (metadata_) metadata_->OnExposure(p, have);
-                break;
-            case 0xE5:
-                if (eventFlags && have >= 1) *eventFlags = p;
-                break;
-            case 0xEF:
-                if (metadata_) metadata_->OnDateRecord(p, have, timestamp);
-                break;
-            case 0xFE:
-                if (metadata_) metadata_->OnComment(data + pos + 3, size - (pos + 3), p, have, timestamp);
+            case 0xFE:  // COM
+                report();
                 break;
             case 0xD0:
             case 0xD1:
@@ -462,8 +445,11 @@ int JpegDecoder::ParseFrameHeaders(const uint8_t* data, size_t size, JpegFrameHe
             case 0xDD:
                 break;  // no action; a restart interval is never honoured
             default:
-                if (marker >= 0xE0 && marker <= 0xEE) break;  // other application segments
-                return 0;                                     // a coding process we do not decode
+                if (marker >= 0xE0 && marker <= 0xEF) {  // application segments
+                    report();
+                    break;
+                }
+                return 0;  // a coding process we do not decode
         }
         pos += length + 2;
         if (pos >= kHeaderLimit) return 0;
@@ -575,11 +561,6 @@ static int FinishWithError(const ByteSource& src, uint64_t consumedBits, int sta
     return static_cast<int>(consumed);
 }
 
-int JpegDecoder::DecodeEntropyData(const uint8_t* data, size_t size, int32_t* luma, int32_t* cb, int32_t* cr,
-                                   int32_t paddedWidth, int32_t paddedHeight) {
-    return DecodeScan(data, size, luma, cb, cr, paddedWidth, paddedHeight, nullptr, nullptr);
-}
-
 int JpegDecoder::DecodeScan(const uint8_t* data, size_t size, int32_t* luma, int32_t* cb, int32_t* cr,
                             int32_t paddedWidth, int32_t paddedHeight, RowDone rowDone, void* context) {
     State& s = *state_;
@@ -620,7 +601,7 @@ int JpegDecoder::DecodeScan(const uint8_t* data, size_t size, int32_t* luma, int
                     stride = chromaStride;
                     out = (b == 4 ? cb : cr) + (my * 8) * chromaStride + mx * 8;
                 }
-                InverseDct(block, last, out, stride, isLuma);
+                s.kernels.inverseDct(block, last, out, stride, isLuma);
             }
         }
         if (rowDone) rowDone(context, my);
@@ -628,76 +609,6 @@ int JpegDecoder::DecodeScan(const uint8_t* data, size_t size, int32_t* luma, int
     s.consumed = BytesFor(src, br.Consumed());
     return 0;
 }
-
-#if defined(ARDENO_JPEG_SSE2)
-namespace {
-
-// Truncating division by 2048 of four 32-bit lanes.
-inline __m128i Div2048(__m128i x) {
-    return _mm_srai_epi32(_mm_add_epi32(x, _mm_and_si128(_mm_srai_epi32(x, 31), _mm_set1_epi32(2047))), 11);
-}
-
-// Chroma samples -> chroma byte - 128, saturating so any sample clamps as the table would.
-inline __m128i ChromaCentred(const int32_t* p) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4));
-    const __m128i w = _mm_packs_epi32(a, b);
-    return _mm_min_epi16(_mm_max_epi16(w, _mm_set1_epi16(-128)), _mm_set1_epi16(127));
-}
-
-// Four BGR0 pixels (32-bit lanes) -> 12 packed bytes in the low part.
-inline __m128i PackPixels(__m128i bgr0) {
-    const __m128i lo = _mm_set_epi32(0, 0x00FFFFFF, 0, 0x00FFFFFF);
-    const __m128i hi = _mm_set_epi32(0x00FFFFFF, 0, 0x00FFFFFF, 0);
-    const __m128i six = _mm_or_si128(_mm_and_si128(bgr0, lo), _mm_srli_epi64(_mm_and_si128(bgr0, hi), 8));
-    return _mm_or_si128(_mm_and_si128(six, _mm_set_epi32(0, 0, -1, -1)),
-                        _mm_srli_si128(_mm_and_si128(six, _mm_set_epi32(-1, -1, 0, 0)), 2));
-}
-
-// Colour offsets (R, G, B) of 8 chroma pairs, exactly the tables' values ÷ 2048.
-struct Offsets {
-    __m128i r, g, b;
-};
-inline Offsets ChromaOffsets(const int32_t* cb, const int32_t* cr) {
-    const __m128i cbc = ChromaCentred(cb), crc = ChromaCentred(cr);
-    // (cb', cr') pairs; madd gives cb' * a + cr' * b exactly in 32 bits.
-    const __m128i pairLo = _mm_unpacklo_epi16(cbc, crc), pairHi = _mm_unpackhi_epi16(cbc, crc);
-    const __m128i kR = _mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(kCrToR) << 16));
-    const __m128i kG =
-        _mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(kCrToG) << 16 | static_cast<uint16_t>(kCbToG)));
-    const __m128i kB = _mm_set1_epi32(static_cast<uint16_t>(kCbToB));
-    return {_mm_packs_epi32(Div2048(_mm_madd_epi16(pairLo, kR)), Div2048(_mm_madd_epi16(pairHi, kR))),
-            _mm_packs_epi32(Div2048(_mm_madd_epi16(pairLo, kG)), Div2048(_mm_madd_epi16(pairHi, kG))),
-            _mm_packs_epi32(Div2048(_mm_madd_epi16(pairLo, kB)), Div2048(_mm_madd_epi16(pairHi, kB)))};
-}
-
-// 16 pixels of one row: luma from `y`, the offsets of 8 chroma pairs, 48 bytes to `out`.
-inline void Convert16(const int32_t* y, const Offsets& c, uint8_t* out) {
-    __m128i packed[4];
-    for (int half = 0; half < 2; ++half) {
-        const __m128i* yp = reinterpret_cast<const __m128i*>(y + 8 * half);
-        // Luma saturated to 16 bits: the clamped sums stay exact for any sample.
-        const __m128i yw = _mm_packs_epi32(_mm_loadu_si128(yp), _mm_loadu_si128(yp + 1));
-        // Each chroma offset serves two neighbouring pixels.
-        const __m128i rr = half ? _mm_unpackhi_epi16(c.r, c.r) : _mm_unpacklo_epi16(c.r, c.r);
-        const __m128i gg = half ? _mm_unpackhi_epi16(c.g, c.g) : _mm_unpacklo_epi16(c.g, c.g);
-        const __m128i bb = half ? _mm_unpackhi_epi16(c.b, c.b) : _mm_unpacklo_epi16(c.b, c.b);
-        const __m128i rb = _mm_packus_epi16(_mm_adds_epi16(yw, rr), _mm_setzero_si128());
-        const __m128i gb = _mm_packus_epi16(_mm_adds_epi16(yw, gg), _mm_setzero_si128());
-        const __m128i bbyte = _mm_packus_epi16(_mm_adds_epi16(yw, bb), _mm_setzero_si128());
-        const __m128i bg = _mm_unpacklo_epi8(bbyte, gb);
-        const __m128i r0 = _mm_unpacklo_epi8(rb, _mm_setzero_si128());
-        packed[2 * half] = PackPixels(_mm_unpacklo_epi16(bg, r0));
-        packed[2 * half + 1] = PackPixels(_mm_unpackhi_epi16(bg, r0));
-    }
-    __m128i* o = reinterpret_cast<__m128i*>(out);
-    _mm_storeu_si128(o, _mm_or_si128(packed[0], _mm_slli_si128(packed[1], 12)));
-    _mm_storeu_si128(o + 1, _mm_or_si128(_mm_srli_si128(packed[1], 4), _mm_slli_si128(packed[2], 8)));
-    _mm_storeu_si128(o + 2, _mm_or_si128(_mm_srli_si128(packed[2], 8), _mm_slli_si128(packed[3], 4)));
-}
-
-}  // namespace
-#endif
 
 void JpegDecoder::ConvertRows(const DecodedFrame& bitmap, const int32_t* luma, const int32_t* cb, const int32_t* cr,
                               int32_t width, int32_t height, int32_t firstRow, int32_t endRow) const {
@@ -736,24 +647,20 @@ void JpegDecoder::ConvertRows(const DecodedFrame& bitmap, const int32_t* luma, c
                 }
             }
         };
-#if defined(ARDENO_JPEG_SSE2)
+        if (!s.kernels.convertPixels) {
+            convertTail(yRow, out, 0);
+            continue;
+        }
         // Rows y and y + 1 share their chroma row: convert both at once.
         const bool pair = y % 2 == 0 && y + 1 < endRow;
+        const int32_t* nextRow = pair ? yRow + lumaStride : nullptr;
         uint8_t* nextOut = pair ? bitmap.Row(y + 1) : nullptr;
-        int32_t x = 0;
-        for (; x + 16 <= width; x += 16) {
-            const Offsets c = ChromaOffsets(cbRow + x / 2, crRow + x / 2);
-            Convert16(yRow + x, c, out + 3 * x);
-            if (pair) Convert16(yRow + lumaStride + x, c, nextOut + 3 * x);
-        }
+        const int32_t x = s.kernels.convertPixels(yRow, nextRow, cbRow, crRow, out, nextOut, width);
         convertTail(yRow, out, x);
         if (pair) {
-            convertTail(yRow + lumaStride, nextOut, x);
+            convertTail(nextRow, nextOut, x);
             ++y;
         }
-#else
-        convertTail(yRow, out, 0);
-#endif
     }
 }
 
@@ -763,23 +670,11 @@ void JpegDecoder::ConvertPlanesToBitmap(DecodedFrame& bitmap, const int32_t* lum
     ConvertRows(bitmap, luma, cb, cr, width, height, 0, height);
 }
 
-int JpegDecoder::DecodeFrameToBitmap(const uint8_t* data, size_t size, DecodedFrame& bitmap, int32_t frameNumber,
-                                     int32_t* intervalMs, uint32_t* timestampLow) {
-    (void)frameNumber;
+int JpegDecoder::DecodeFrameToBitmap(const uint8_t* data, size_t size, DecodedFrame& bitmap) {
     State& s = *state_;
     if (!s.luma || !s.cb || !s.cr || s.width <= 0 || s.height <= 0) return kJpegBadHeaders;  // nothing attached
-    FrameTimestamp timestamp = 0;
-    const int start = ParseFrameHeaders(data, size, nullptr, nullptr, &timestamp, nullptr);
+    const int start = ParseFrameHeaders(data, size);
     if (start <= 0) return kJpegBadHeaders;
-
-    const uint32_t low = static_cast<uint32_t>(timestamp);
-    lastIntervalMs = static_cast<int32_t>((low - previousTimestampLow) * 10u);
-    lastTimestampLow = low;
-    previousTimestampLow = low;
-    previousTimestampHigh = static_cast<uint32_t>(timestamp >> 32);
-    if (intervalMs) *intervalMs = lastIntervalMs;
-    if (timestampLow) *timestampLow = low;
-    if (metadata_) metadata_->currentTimestamp = timestamp;
 
     // Each macroblock row is converted as soon as it is decoded, while its
     // plane rows are still in the cache; rows after an error convert the
@@ -821,7 +716,7 @@ int JpegDecoder::DecodeFrameToBitmap(const uint8_t* data, size_t size, DecodedFr
 int JpegDecoder::DecodeFrameDCImage(const uint8_t* data, size_t size, int32_t* lumaDc, int32_t* cbDc, int32_t* crDc,
                                     int32_t blocksPerRow, int32_t blockRows) {
     State& s = *state_;
-    const int start = ParseFrameHeaders(data, size, nullptr, nullptr, nullptr, nullptr);
+    const int start = ParseFrameHeaders(data, size);
     if (start <= 0) return kJpegBadHeaders;
     PrepareDecoderTables();
     ByteSource src;

@@ -3,7 +3,8 @@
 #include <cstdint>
 
 #include "imaging/DecodedFrame.h"
-#include "recording/FrameMetadata.h"
+#include "imaging/JpegSegmentSink.h"
+#include "imaging/SimdLevel.h"
 
 namespace ardeno {
 
@@ -14,7 +15,7 @@ enum : int {
     kJpegNoEoi = -4,        // EOI check: no 0xD9 in the 128 bytes after the scan
     kJpegEoiBeforeFf = -5,  // EOI check: 0xD9 before the first 0xFF
     // ParseFrameHeaders: -1 no FF D8, 0 no scan reached / unsupported marker
-    // DecodeFrameToBitmap / DecodeEntropyData: > 0 consumed bytes at an error
+    // DecodeFrameToBitmap: > 0 consumed bytes at an error
 };
 
 constexpr size_t kHeaderLimit = 4096;  // the header walk never looks further
@@ -39,10 +40,13 @@ struct JpegScanHeader {
 
 // Decoder of the camera's JPEG frames: baseline, 4:2:0, DC tables from the
 // file, AC tables fixed to the standard ones, no restarts. One instance per
-// program; tables and the frame timing words carry over between frames.
+// program; tables carry over between frames.
 class JpegDecoder {
 public:
-    explicit JpegDecoder(FrameMetadata* metadata = nullptr);
+    // `sink` receives the application and comment segments of every header
+    // walk. `simd` picks the vector code for the decoder's life (lowered to
+    // what the processor offers); every level gives the same results.
+    explicit JpegDecoder(JpegSegmentSink* sink = nullptr, SimdLevel simd = DefaultSimdLevel());
     ~JpegDecoder();
     JpegDecoder(const JpegDecoder&) = delete;
     JpegDecoder& operator=(const JpegDecoder&) = delete;
@@ -64,15 +68,17 @@ public:
     // or the scan header runs past the data, -1 without FF D8. A DHT with
     // more than 256 symbols, symbols past its segment, or class or
     // identifier above 1, and a DQT cut short, leave the old table in place.
-    // `eventFlags` receives a pointer to the APP5 payload byte, or nullptr.
-    int ParseFrameHeaders(const uint8_t* data, size_t size, JpegFrameHeader* frame, JpegScanHeader* scan,
-                          FrameTimestamp* timestamp, const uint8_t** eventFlags);
+    // Application and comment segments go to the sink, in file order.
+    int ParseFrameHeaders(const uint8_t* data, size_t size, JpegFrameHeader* frame = nullptr,
+                          JpegScanHeader* scan = nullptr);
+    void SetSegmentSink(JpegSegmentSink* sink) { sink_ = sink; }
 
     // Full decode of one frame into `bitmap` (rows 0..height-1, columns
     // 0..width-1 of the attached geometry, never beyond the bitmap's own
-    // size). -1 also when no planes are attached.
-    int DecodeFrameToBitmap(const uint8_t* data, size_t size, DecodedFrame& bitmap, int32_t frameNumber,
-                            int32_t* intervalMs, uint32_t* timestampLow);
+    // size). kJpegBadHeaders when the headers cannot be used (the bitmap is
+    // left alone) and also, before any header walk, when no planes are
+    // attached; any other result means the header walk reached the scan.
+    int DecodeFrameToBitmap(const uint8_t* data, size_t size, DecodedFrame& bitmap);
 
     // DC-only decode for the motion search. Luma grid: blocksPerRow x
     // blockRows (row stride blocksPerRow); chroma grids (optional):
@@ -84,38 +90,30 @@ public:
     void ConvertDCImageToPreview(uint8_t* preview, const int32_t* lumaDc, const int32_t* cbDc, const int32_t* crDc,
                                  int32_t blocksPerRow, int32_t blockRows, ptrdiff_t previewStride) const;
 
-    // Entropy decode of the scan that starts at `data` (size bytes left).
-    // Returns 0, or the consumed-byte count where the first error stopped it
-    // (the bytes up to and including the one whose read raised it). Past
-    // `size` the data reads as FF D9: a scan that runs out stops on an
-    // end-of-image marker (error byte 0xD9, count at most size + 1).
-    int DecodeEntropyData(const uint8_t* data, size_t size, int32_t* luma, int32_t* cb, int32_t* cr,
-                          int32_t paddedWidth, int32_t paddedHeight);
-
     void ConvertPlanesToBitmap(DecodedFrame& bitmap, const int32_t* luma, const int32_t* cb, const int32_t* cr,
                                int32_t width, int32_t height) const;
 
     // Error byte of the last entropy decode: 0 none, 255 bad code or index
     // past 63, anything else the byte that followed an 0xFF.
     uint8_t LastErrorByte() const;
-
-    // Frame timing words carried between decoded frames.
-    uint32_t previousTimestampLow = 0;
-    uint32_t previousTimestampHigh = 0;
-    int32_t lastIntervalMs = 0;
-    uint32_t lastTimestampLow = 0;
+    SimdLevel Simd() const;
 
 private:
     struct State;
     using RowDone = void (*)(void* context, int32_t macroblockRow);
 
+    // Entropy decode of the scan that starts at `data` (size bytes left).
+    // Returns 0, or the consumed-byte count where the first error stopped it
+    // (the bytes up to and including the one whose read raised it). Past
+    // `size` the data reads as FF D9: a scan that runs out stops on an
+    // end-of-image marker (error byte 0xD9, count at most size + 1).
     int DecodeScan(const uint8_t* data, size_t size, int32_t* luma, int32_t* cb, int32_t* cr, int32_t paddedWidth,
                    int32_t paddedHeight, RowDone rowDone, void* context);
     void ConvertRows(const DecodedFrame& bitmap, const int32_t* luma, const int32_t* cb, const int32_t* cr,
                      int32_t width, int32_t height, int32_t firstRow, int32_t endRow) const;
 
     State* state_;
-    FrameMetadata* metadata_;
+    JpegSegmentSink* sink_;
 };
 
 }  // namespace ardeno

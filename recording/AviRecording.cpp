@@ -46,7 +46,9 @@ int32_t SaturateI32(int64_t value) {
 
 }  // namespace
 
-AviRecording::AviRecording(JpegDecoder& decoder, FrameMetadata& metadata) : decoder_(decoder), metadata_(metadata) {}
+AviRecording::AviRecording(JpegDecoder& decoder, FrameMetadata& metadata) : decoder_(decoder), metadata_(metadata) {
+    decoder_.SetSegmentSink(&metadata_);
+}
 
 AviRecording::~AviRecording() {
     CloseRecording();
@@ -75,6 +77,7 @@ void AviRecording::CloseRecording() {
 
 int AviRecording::OpenRecording(const std::string& pathUtf8) {
     CloseRecording();
+    timing_.ResetElapsed();
 
     uint16_t dosDate = 0;
     uint16_t dosTime = 0;
@@ -85,7 +88,7 @@ int AviRecording::OpenRecording(const std::string& pathUtf8) {
 
     if (!file_.Open(pathUtf8)) {
         info_.frameCount = -1;
-        return -1;
+        return kOpenFailed;
     }
     fileSize_ = file_.Size();
 
@@ -98,15 +101,14 @@ int AviRecording::OpenRecording(const std::string& pathUtf8) {
         info_ = header;
         return result;
     };
-    if (ReadHeaderAndIndex() != 0) return fail(-1);
+    if (ReadHeaderAndIndex() != 0) return fail(kOpenFailed);
     int result = AllocateBuffers();
     if (result < 0) return fail(result);
     decoder_.PrepareDecoderTables();
     decoder_.AttachPlanes(info_.width, info_.height, luma_.get(), cb_.get(), cr_.get());
     planesAttached_ = true;
 
-    result = ReadFrameIndex();
-    if (result < 0) return fail(result);
+    if (ReadFrameIndex() != 0) return fail(kOpenFailed);
     ParseFirstFrame();
     currentFrame_ = 0;
     return 0;
@@ -187,8 +189,8 @@ int AviRecording::AllocateBuffers() {
     const size_t paddedHeight = static_cast<size_t>(info_.paddedHeight);
     const size_t chromaSamples = (paddedWidth / 2) * (paddedHeight / 2);
 
-    // One step up from -5 per buffer obtained.
-    int result = -5;
+    // One step up per buffer obtained.
+    int result = kOpenNoBuffers;
     luma_.reset(new (std::nothrow) int32_t[paddedWidth * paddedHeight]());
     if (luma_) ++result;
     cb_.reset(new (std::nothrow) int32_t[chromaSamples]());
@@ -232,12 +234,9 @@ int AviRecording::ReadFrameIndex() {
 void AviRecording::ParseFirstFrame() {
     uint32_t size = 0;
     if (ReadFrame(0, frameBuffer_.get(), nullptr, &size) != 0) return;
-    FrameTimestamp timestamp = 0;
-    const uint8_t* eventFlags = nullptr;
-    decoder_.ParseFrameHeaders(frameBuffer_.get(), std::min<size_t>(size, kHeaderLimit), nullptr, nullptr, &timestamp,
-                               &eventFlags);
-    metadata_.hasTimestamps = timestamp != 0;
-    if (eventFlags != nullptr && (*eventFlags & 0x01) != 0) {
+    decoder_.ParseFrameHeaders(frameBuffer_.get(), std::min<size_t>(size, kHeaderLimit));
+    metadata_.hasTimestamps = metadata_.timestamp != 0;
+    if (metadata_.eventFlagsPresent && (metadata_.eventFlags & 0x01) != 0) {
         metadata_.eventMode = true;
         BuildEventList();
     }
@@ -283,9 +282,8 @@ int AviRecording::ReadFrameHeaderBytes(int32_t index) {
 bool AviRecording::IsEventStart(int32_t index) {
     int got = ReadFrameHeaderBytes(index);
     if (got <= 0) return false;
-    const uint8_t* eventFlags = nullptr;
-    decoder_.ParseFrameHeaders(frameBuffer_.get(), static_cast<size_t>(got), nullptr, nullptr, nullptr, &eventFlags);
-    return eventFlags != nullptr && (*eventFlags & 0x80) != 0;
+    decoder_.ParseFrameHeaders(frameBuffer_.get(), static_cast<size_t>(got));
+    return metadata_.eventFlagsPresent && (metadata_.eventFlags & 0x80) != 0;
 }
 
 int32_t AviRecording::FindEventFrame(int32_t start, int32_t end) {
@@ -314,6 +312,21 @@ void AviRecording::BuildEventList() {
     for (int32_t i = 0; i < count; ++i) {
         if (IsEventStart(i)) metadata_.eventFrameList.push_back(i);
     }
+}
+
+int AviRecording::DecodeFrame(const uint8_t* data, size_t size, DecodedFrame& bitmap, int32_t* intervalMs) {
+    const int result = decoder_.DecodeFrameToBitmap(data, size, bitmap);
+    int32_t interval = 0;
+    if (result != kJpegBadHeaders) {
+        interval = timing_.FrameDecoded(metadata_.timestamp);
+        metadata_.currentTimestamp = metadata_.timestamp;
+    }
+    if (intervalMs != nullptr) *intervalMs = interval;
+    return result;
+}
+
+int64_t AviRecording::AdvanceElapsed(int32_t frame, int32_t intervalMs) {
+    return timing_.AdvanceElapsed(metadata_, frame, info_.captureInterval, intervalMs);
 }
 
 int AviRecording::StepFrame(int32_t delta) {

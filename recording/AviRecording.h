@@ -7,6 +7,7 @@
 #include "imaging/Jpgfuncs.h"
 #include "platform/File.h"
 #include "recording/FrameMetadata.h"
+#include "recording/FrameTiming.h"
 
 namespace ardeno {
 
@@ -32,6 +33,15 @@ struct FrameIndexEntry {
 
 // Result codes of the recording reader.
 enum : int {
+    kOpenFailed = -1,  // no file, or its header or index cannot be used
+    // Memory ran out: minus the number of buffers not obtained (of the luma
+    // and chroma planes, the frame buffer and the index).
+    kOpenOneBufferMissing = -1,
+    kOpenTwoBuffersMissing = -2,
+    kOpenThreeBuffersMissing = -3,
+    kOpenFourBuffersMissing = -4,
+    kOpenNoBuffers = -5,
+
     kReadFrameNoSuchFrame = -2,
     kReadFrameBadChunk = -3,
     kReadFrameOutOfBounds = -4,  // entry size above the buffer, or outside the file
@@ -42,7 +52,7 @@ enum : int {
 class AviRecording {
 public:
     // The decoder receives the planes of each open recording and must outlive
-    // the reader.
+    // the reader; its header walks report their segments to `metadata`.
     AviRecording(JpegDecoder& decoder, FrameMetadata& metadata);
     ~AviRecording();
     AviRecording(const AviRecording&) = delete;
@@ -51,12 +61,21 @@ public:
     // The embed-timestamp option: adds a 16-row band to the display height.
     bool embedTime = false;
 
-    // 0, or negative (-5 .. -1 when buffers are missing). A failed open
-    // leaves the reader closed with its file handle released.
+    // 0, or one of the kOpen results. A failed open leaves the reader
+    // closed with its file handle released.
     int OpenRecording(const std::string& pathUtf8);
     void CloseRecording();
     int ReadFrame(int32_t index, uint8_t* buffer, uint32_t* offset, uint32_t* size);
     int StepFrame(int32_t delta);
+
+    // Full decode of a frame read into `data` (the decoder's result). When
+    // its headers were read the frame's timestamp becomes the current one
+    // and its interval is measured; `intervalMs` receives it, 0 otherwise.
+    int DecodeFrame(const uint8_t* data, size_t size, DecodedFrame& bitmap, int32_t* intervalMs);
+    // The elapsed seconds the player shows for `frame`, just decoded with
+    // `intervalMs` (FrameTiming::AdvanceElapsed for the open recording).
+    int64_t AdvanceElapsed(int32_t frame, int32_t intervalMs);
+    const FrameTiming& Timing() const { return timing_; }
     void SetCurrentFrame(int32_t index) { currentFrame_ = index; }
     void SetCurrentFrameToEnd() { currentFrame_ = info_.frameCount; }
     int32_t CurrentFrame() const { return currentFrame_; }
@@ -89,6 +108,7 @@ private:
 
     JpegDecoder& decoder_;
     FrameMetadata& metadata_;
+    FrameTiming timing_;  // kept across recordings, as the decoder's tables are
     File file_;
     uint64_t fileSize_ = 0;
     RecordingInfo info_;

@@ -33,12 +33,37 @@ bool Contains(std::string_view text, std::string_view word) {
 
 }  // namespace
 
-void FrameMetadata::ClearFrame() {
+void FrameMetadata::BeginHeaders() {
     exposurePresent = false;
+    timestamp = 0;
+    eventFlagsPresent = false;
+    eventFlags = 0;
+}
+
+void FrameMetadata::OnSegment(const JpegSegment& segment) {
+    switch (segment.marker) {
+        case 0xE4:
+            OnExposure(segment.payload, segment.payloadSize);
+            break;
+        case 0xE5:
+            if (segment.payloadSize >= 1) {
+                eventFlagsPresent = true;
+                eventFlags = segment.payload[0];
+            }
+            break;
+        case 0xEF:
+            OnDateRecord(segment.payload, segment.payloadSize, &timestamp);
+            break;
+        case 0xFE:
+            OnComment(segment.lengthLowByte, segment.available, segment.payload, segment.payloadSize, &timestamp);
+            break;
+        default:
+            break;
+    }
 }
 
 void FrameMetadata::OnComment(const uint8_t* lengthLowByte, size_t available, const uint8_t* payload,
-                              size_t payloadSize, FrameTimestamp* timestamp) {
+                              size_t payloadSize, FrameTimestamp* timestampOut) {
     // The signature is read as a C string starting at the length's low byte;
     // it ends at the first NUL or at the end of the data.
     if (lengthLowByte != nullptr && available > 0) {
@@ -59,7 +84,7 @@ void FrameMetadata::OnComment(const uint8_t* lengthLowByte, size_t available, co
         static_cast<FrameTimestamp>(payload[1]) | static_cast<FrameTimestamp>(payload[2]) << 8 |
         static_cast<FrameTimestamp>(payload[3]) << 16 | static_cast<FrameTimestamp>(payload[4]) << 24 |
         static_cast<FrameTimestamp>(payload[5]) << 32 | static_cast<FrameTimestamp>(payload[6]) << 40;
-    if (timestamp) *timestamp = value;
+    if (timestampOut) *timestampOut = value;
 
     // Raw clock dump: only a complete 32-byte block is shown.
     if (dumpRtcData && diagnostics && payloadSize >= 11 + 32 && std::memcmp(payload + 7, "RTCD", 4) == 0) {
@@ -79,13 +104,13 @@ void FrameMetadata::OnExposure(const uint8_t* payload, size_t payloadSize) {
     exposurePresent = true;
 }
 
-void FrameMetadata::OnDateRecord(const uint8_t* payload, size_t payloadSize, FrameTimestamp* timestamp) {
+void FrameMetadata::OnDateRecord(const uint8_t* payload, size_t payloadSize, FrameTimestamp* timestampOut) {
     constexpr size_t kRecordOffset = 33;
     if (payloadSize < kRecordOffset + sizeof(DateRecord::bytes)) return;  // a cut record is not used
     if (payload[31] != 't' || payload[32] != 's') return;
     std::memcpy(lastDateRecord.bytes, payload + kRecordOffset, sizeof(lastDateRecord.bytes));
     dateRecordSeen = true;
-    if (timestamp) *timestamp = DateRecordToTimestamp(lastDateRecord);
+    if (timestampOut) *timestampOut = DateRecordToTimestamp(lastDateRecord);
 }
 
 bool FrameMetadata::TimestampToDateTime(FrameTimestamp timestamp, FrameDateTime& out) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "imaging/JpegSegmentSink.h"
 #include "recording/LineSink.h"
 
 namespace ardeno {
@@ -51,7 +52,7 @@ struct DateRecord {
 // Camera data carried inside each frame, and the recording-level values built
 // from it. One instance per program; the JPEG header walk hands it the
 // camera's segments, the recording reader fills the recording-level values.
-class FrameMetadata {
+class FrameMetadata : public JpegSegmentSink {
 public:
     // --- Program-run values (kept across recordings) ---
     bool showCaptureInterval = true;
@@ -66,6 +67,9 @@ public:
     // --- Per frame (cleared by every header walk) ---
     bool exposurePresent = false;
     ExposureRecord exposure;
+    FrameTimestamp timestamp = 0;  // of the timestamp block or date record met last; 0 without
+    bool eventFlagsPresent = false;
+    uint8_t eventFlags = 0;  // the APP5 byte
 
     // --- Per recording (set when a recording opens) ---
     bool hasTimestamps = false;
@@ -77,16 +81,20 @@ public:
     FrameTimestamp currentTimestamp = 0;  // as reported by the last full decode
     FrameDateTime frameDateTime;
 
-    // Segment handlers, called by the header walk. `payload` points at the
+    // The header walk: APP4 exposure, APP5 event flags, APP15 date record
+    // and COM (signature and timestamp block) are read, others ignored.
+    void BeginHeaders() override;
+    void OnSegment(const JpegSegment& segment) override;
+
+    // Segment handlers. `payload` points at the
     // first payload byte and `payloadSize` is how many payload bytes the
     // segment's length claims AND the data holds (never more than the data).
     // `lengthLowByte` points at the low byte of the segment's length field;
     // `available` counts the bytes from there to the end of the data.
     void OnComment(const uint8_t* lengthLowByte, size_t available, const uint8_t* payload, size_t payloadSize,
-                   FrameTimestamp* timestamp);
+                   FrameTimestamp* timestampOut);
     void OnExposure(const uint8_t* payload, size_t payloadSize);
-    void OnDateRecord(const uint8_t* payload, size_t payloadSize, FrameTimestamp* timestamp);
-    void ClearFrame();  // start of every header walk
+    void OnDateRecord(const uint8_t* payload, size_t payloadSize, FrameTimestamp* timestampOut);
 
     // Date and time texts for the frame shown ("%d/%2.2d/%2.2d",
     // "%2.2d:%2.2d:%2.2d"); fills frameDateTime.

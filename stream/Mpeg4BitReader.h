@@ -2,8 +2,8 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
+#include "platform/ByteOrder.h"
 #include "stream/Mpeg4Decoder.h"
 #include "stream/RawStream.h"
 
@@ -36,12 +36,7 @@ public:
     bool Ahead(ptrdiff_t n) const { return !forceSlow_ && end_ - cur_ >= n; }
 
     // Valid only when Fast(): the next 32 bits, first bit in the MSB.
-    uint32_t Show32() const {
-        uint64_t v;
-        std::memcpy(&v, cur_, 8);
-        if constexpr (std::endian::native == std::endian::little) v = ByteSwap(v);
-        return static_cast<uint32_t>((v << bit_) >> 32);
-    }
+    uint32_t Show32() const { return static_cast<uint32_t>((LoadBigEndian64(cur_) << bit_) >> 32); }
     // Valid only when Fast() and n <= 32.
     void Skip(int n) {
         int b = bit_ + n;
@@ -98,16 +93,6 @@ public:
 
 private:
     friend class Mpeg4BitCache;
-
-    static uint64_t ByteSwap(uint64_t v) {
-#if defined(__GNUC__)
-        return __builtin_bswap64(v);
-#else
-        uint64_t r = 0;
-        for (int i = 0; i < 8; ++i, v >>= 8) r = r << 8 | (v & 0xFF);
-        return r;
-#endif
-    }
 
     void Load() {
         cur_ = stream_->cursor_;
@@ -169,7 +154,7 @@ public:
 
     void Load(const Mpeg4BitReader& r) {
         next_ = r.cur_ + 4;
-        cache_ = uint64_t{Load32(r.cur_)} << (32 + r.bit_);
+        cache_ = uint64_t{LoadBigEndian32(r.cur_)} << (32 + r.bit_);
         count_ = 32 - r.bit_;
     }
     void Store(Mpeg4BitReader& r) const {
@@ -182,7 +167,7 @@ public:
     // At least 32 bits in the cache afterwards.
     void Refill() {
         if (count_ < 32) {
-            cache_ |= uint64_t{Load32(next_)} << (32 - count_);
+            cache_ |= uint64_t{LoadBigEndian32(next_)} << (32 - count_);
             next_ += 4;
             count_ += 32;
         }
@@ -196,19 +181,6 @@ public:
     }
 
 private:
-    static uint32_t Load32(const uint8_t* p) {
-        uint32_t v;
-        std::memcpy(&v, p, 4);
-        if constexpr (std::endian::native == std::endian::little) {
-#if defined(__GNUC__)
-            v = __builtin_bswap32(v);
-#else
-            v = (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
-#endif
-        }
-        return v;
-    }
-
     const uint8_t* next_;
     uint64_t cache_;
     int count_;

@@ -17,7 +17,7 @@
 #include "stream/Mpeg4Vlc.h"
 #include "stream/RawStream.h"
 
-#if defined(ARDENO_MPEG4_SSE2)
+#if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -45,7 +45,7 @@ constexpr ptrdiff_t kBlockBytes = 64 * 30 / 8 + 16;
 constexpr std::array<uint32_t, 64> BuildScan() {
     std::array<uint32_t, 64> scan{};
     for (int k = 0; k < 64; ++k) {
-        uint32_t i = kZigzag[k];
+        uint32_t i = kZigZag[k];
         scan[k] = i | (1u << (i >> 3)) << 8 | ((i & 7) != 0 ? 1u << (i >> 3) : 0u) << 16;
     }
     return scan;
@@ -70,6 +70,10 @@ inline int32_t AbsDiff(int32_t a, int32_t b) {
 }  // namespace
 
 struct Mpeg4Decoder::State {
+    // The transforms and vector code, chosen once per decoder.
+    IdctKernels idct{};
+    bool sse2 = false;
+
     // Layer (VOL).
     uint16_t timeIncrementResolution = 0;
     int32_t timeIncrementBits = 0;
@@ -132,10 +136,12 @@ struct Mpeg4Decoder::State {
     }
 };
 
-Mpeg4Decoder::Mpeg4Decoder() : state_(std::make_unique<State>()) {
+Mpeg4Decoder::Mpeg4Decoder(SimdLevel simd) : state_(std::make_unique<State>()) {
+    state_->idct = SelectIdct(simd);
+    state_->sse2 = state_->idct.level >= SimdLevel::kSse2;
     state_->zeroCoef[63] = 8;  // F[63] = 1
     int16_t residual[64];
-    InverseDct(state_->zeroCoef, residual);
+    state_->idct.inverseDct(state_->zeroCoef, residual);
     state_->zeroResidualIsZero =
         std::all_of(std::begin(residual), std::end(residual), [](int16_t v) { return v == 0; });
 }
@@ -162,6 +168,7 @@ bool Mpeg4Decoder::ParseStreamHeaders(RawStream& stream) {
         return stream.ReadBits(32, bits);
     };
     auto field = [&stream, &v](int n) { return stream.ReadBits(n, v); };
+    auto fieldTo = [&stream](int n, uint32_t& out) { return stream.ReadBits(n, out); };
     auto must = [&](int n, uint32_t value) { return field(n) && v == value; };
 
     if (!header(0x1B0, 0x1B0)) return false;
@@ -176,13 +183,17 @@ bool Mpeg4Decoder::ParseStreamHeaders(RawStream& stream) {
     if (!header(0x120, 0x12F)) return false;
     if (!field(1)) return false;  // random_accessible_vol
     if (!field(8) || (v != 0x01 && v != 0x11)) return false;
-    if (!field(1)) return false;
-    if (v == 1 && (!field(4) || !field(3))) return false;  // verid, priority: the version-1 layout follows anyway
-    if (!must(4, 1)) return false;                         // square pixels
-    if (!field(1)) return false;
-    if (v == 1) {
-        if (!field(2) || !field(1) || !field(1)) return false;
-        if (v == 1) {
+    uint32_t isObjectLayerIdentifier = 0;
+    if (!fieldTo(1, isObjectLayerIdentifier)) return false;
+    // verid, priority: the version-1 layout follows anyway
+    if (isObjectLayerIdentifier == 1 && (!field(4) || !field(3))) return false;
+    if (!must(4, 1)) return false;  // square pixels
+    uint32_t volControlParameters = 0;
+    if (!fieldTo(1, volControlParameters)) return false;
+    if (volControlParameters == 1) {
+        uint32_t vbvParameters = 0;
+        if (!field(2) || !field(1) || !fieldTo(1, vbvParameters)) return false;  // chroma format, low delay
+        if (vbvParameters == 1) {
             static constexpr int kVbvFields[] = {15, 1, 15, 1, 15, 1, 3, 11, 1, 15, 1};
             for (int n : kVbvFields)
                 if (!field(n)) return false;
@@ -563,7 +574,7 @@ private:
                 if (intra && pos == 0) {
                     level0 = level;
                 } else {
-                    int i = kZigzag[pos];
+                    int i = kZigZag[pos];
                     int32_t f = intra ? DequantIntra(level, weight[i]) : DequantInter(level, weight[i]);
                     x[i] = IdctInput(f);
                     nz |= 1u << (i >> 3);
@@ -749,33 +760,40 @@ private:
         if (hy && !hx) src += s;
         for (int y = 0; y < 8; ++y, src += s) {
             uint8_t* d = dst + 8 * y;
-#if defined(ARDENO_MPEG4_SSE2)
-            const __m128i zero = _mm_setzero_si128();
-            __m128i a = _mm_unpacklo_epi8(Load8(src), zero);
-            __m128i b = _mm_unpacklo_epi8(Load8(src + 1), zero);
-            __m128i sum = _mm_add_epi16(a, b);
-            int shift = 1;
-            if (hx && hy) {
-                __m128i c = _mm_unpacklo_epi8(Load8(src + s), zero);
-                __m128i e = _mm_unpacklo_epi8(Load8(src + s + 1), zero);
-                sum = _mm_add_epi16(sum, _mm_add_epi16(c, e));
-                shift = 2;
+#if defined(__SSE2__)
+            if (st_.sse2) {
+                AverageSse2(src, s, hx && hy, d);
+                continue;
             }
-            sum = _mm_srl_epi16(sum, _mm_cvtsi32_si128(shift));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(sum, sum));
-#else
+#endif
             for (int x = 0; x < 8; ++x) {
                 if (hx && hy)
                     d[x] = static_cast<uint8_t>((src[x] + src[x + 1] + src[x + s] + src[x + s + 1]) >> 2);
                 else
                     d[x] = static_cast<uint8_t>((src[x] + src[x + 1]) >> 1);
             }
-#endif
         }
         return dst;
     }
 
-#if defined(ARDENO_MPEG4_SSE2)
+#if defined(__SSE2__)
+    // One row of 8 averages: src with its right neighbour (and the row below with `four`).
+    static void AverageSse2(const uint8_t* src, ptrdiff_t s, bool four, uint8_t* d) {
+        const __m128i zero = _mm_setzero_si128();
+        __m128i a = _mm_unpacklo_epi8(Load8(src), zero);
+        __m128i b = _mm_unpacklo_epi8(Load8(src + 1), zero);
+        __m128i sum = _mm_add_epi16(a, b);
+        int shift = 1;
+        if (four) {
+            __m128i c = _mm_unpacklo_epi8(Load8(src + s), zero);
+            __m128i e = _mm_unpacklo_epi8(Load8(src + s + 1), zero);
+            sum = _mm_add_epi16(sum, _mm_add_epi16(c, e));
+            shift = 2;
+        }
+        sum = _mm_srl_epi16(sum, _mm_cvtsi32_si128(shift));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(sum, sum));
+    }
+
     static __m128i Load8(const uint8_t* p) {
         return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
     }
@@ -789,11 +807,11 @@ private:
     // the fixed residual of F[63] = 1, which is zero).
     void InterBlock(int b, bool coded, const uint8_t* pred, ptrdiff_t predStride, uint8_t* dst, ptrdiff_t stride) {
         if (coded)
-            InverseDctAdd(st_.coef[b], st_.nzRows[b], st_.acRows[b], pred, predStride, dst, stride);
+            st_.idct.add(st_.coef[b], st_.nzRows[b], st_.acRows[b], pred, predStride, dst, stride);
         else if (st_.zeroResidualIsZero)
             Copy8x8(pred, predStride, dst, stride);
         else
-            InverseDctAdd(st_.zeroCoef, 0x80u, 0x80u, pred, predStride, dst, stride);
+            st_.idct.add(st_.zeroCoef, 0x80u, 0x80u, pred, predStride, dst, stride);
     }
 
     // Reconstructs the decoded macroblock: straight into the picture when it
@@ -818,10 +836,10 @@ private:
         }
         if (intra) {
             for (int b = 0; b < 4; ++b)
-                InverseDctPut(st_.coef[b], st_.nzRows[b], st_.acRows[b], dstY + (b >> 1) * 8 * ys + (b & 1) * 8, ys);
+                st_.idct.put(st_.coef[b], st_.nzRows[b], st_.acRows[b], dstY + (b >> 1) * 8 * ys + (b & 1) * 8, ys);
             if (!mono_)
                 for (int p = 0; p < 2; ++p)
-                    InverseDctPut(st_.coef[4 + p], st_.nzRows[4 + p], st_.acRows[4 + p], dstC[p], cs);
+                    st_.idct.put(st_.coef[4 + p], st_.nzRows[4 + p], st_.acRows[4 + p], dstC[p], cs);
         } else {
             int32_t lx, ly;
             LumaVector(col, row, mx, my, lx, ly);
@@ -1039,6 +1057,9 @@ int32_t Mpeg4Decoder::VopTimeIncrement() const {
 }
 int32_t Mpeg4Decoder::ModuloTimeBaseBits() const {
     return state_->moduloBits;
+}
+SimdLevel Mpeg4Decoder::Simd() const {
+    return state_->idct.level;
 }
 
 }  // namespace ardeno

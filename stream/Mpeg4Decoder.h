@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "imaging/DecodedFrame.h"
+#include "imaging/SimdLevel.h"
 
 namespace ardeno {
 
@@ -16,7 +17,9 @@ class RawStream;
 // are accepted.
 class Mpeg4Decoder {
 public:
-    Mpeg4Decoder();
+    // `simd` picks the vector code for the decoder's life (lowered to what
+    // the processor offers); every level gives the same pictures.
+    explicit Mpeg4Decoder(SimdLevel simd = DefaultSimdLevel());
     ~Mpeg4Decoder();
     Mpeg4Decoder(const Mpeg4Decoder&) = delete;
     Mpeg4Decoder& operator=(const Mpeg4Decoder&) = delete;
@@ -60,6 +63,7 @@ public:
     int32_t VopCodingType() const;       // of the last VOP header read
     int32_t VopTimeIncrement() const;    // of the last VOP header read
     int32_t ModuloTimeBaseBits() const;  // z of the last VOP header read
+    SimdLevel Simd() const;
 
     // The bit reader of the picture decoder (Mpeg4BitReader.h).
     class BitReader;

@@ -2,18 +2,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#if defined(__SSE2__) && !defined(ARDENO_MPEG4_NO_SIMD)
-#define ARDENO_MPEG4_SSE2 1
-#endif
+#include "imaging/SimdLevel.h"
+#include "imaging/ZigZag.h"
 
 namespace ardeno::mpeg4 {
-
-// Raster position of each zig-zag scan index.
-inline constexpr uint8_t kZigzag[64] = {
-    0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
-    41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
-    30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63,
-};
 
 // Default quantiser matrices, raster order.
 inline constexpr uint8_t kIntraMatrix[64] = {
@@ -51,19 +43,40 @@ constexpr int32_t DequantInter(int32_t level, int32_t weight) {
 
 // The 16-bit inverse DCT. `in` holds F x 8 (wrapped to 16 bits) in raster
 // order; `out` receives the samples, -256 ... 255.
-void InverseDct(const int16_t* in, int16_t* out);
-// The same transform written out plainly, one value at a time.
-void InverseDctReference(const int16_t* in, int16_t* out);
-
+using InverseDctFunction = void (*)(const int16_t* in, int16_t* out);
 // The transform written straight into a picture: the samples (Put) or the
 // prediction plus the samples (Add), clamped to 0..255. The row hints say
 // which rows of `in` may hold a non-zero value (nzRows, bit r = row r) and
 // which may hold one outside column 0 (acRows); they may claim more rows than
 // there are, never fewer. Empty and DC-only rows take shortcuts with the same
 // results.
-void InverseDctPut(const int16_t* in, unsigned nzRows, unsigned acRows, uint8_t* dst, ptrdiff_t stride);
-void InverseDctAdd(const int16_t* in, unsigned nzRows, unsigned acRows, const uint8_t* pred, ptrdiff_t predStride,
-                   uint8_t* dst, ptrdiff_t stride);
+using InverseDctPutFunction = void (*)(const int16_t* in, unsigned nzRows, unsigned acRows, uint8_t* dst,
+                                       ptrdiff_t stride);
+using InverseDctAddFunction = void (*)(const int16_t* in, unsigned nzRows, unsigned acRows, const uint8_t* pred,
+                                       ptrdiff_t predStride, uint8_t* dst, ptrdiff_t stride);
+
+// The transforms of one level (SSE2 or plain), chosen once per decoder; every
+// level gives the same results.
+struct IdctKernels {
+    SimdLevel level;
+    InverseDctFunction inverseDct;
+    InverseDctPutFunction put;
+    InverseDctAddFunction add;
+};
+IdctKernels SelectIdct(SimdLevel wanted);
+
+// The plain transform, one value at a time.
+void InverseDctReference(const int16_t* in, int16_t* out);
+void InverseDctPutPlain(const int16_t* in, unsigned nzRows, unsigned acRows, uint8_t* dst, ptrdiff_t stride);
+void InverseDctAddPlain(const int16_t* in, unsigned nzRows, unsigned acRows, const uint8_t* pred, ptrdiff_t predStride,
+                        uint8_t* dst, ptrdiff_t stride);
+#if defined(__SSE2__)
+void InverseDctSse2(const int16_t* in, int16_t* out);
+void InverseDctPutSse2(const int16_t* in, unsigned nzRows, unsigned acRows, uint8_t* dst, ptrdiff_t stride);
+void InverseDctAddSse2(const int16_t* in, unsigned nzRows, unsigned acRows, const uint8_t* pred, ptrdiff_t predStride,
+                       uint8_t* dst, ptrdiff_t stride);
+#endif
+
 // The row hints of a block, read from its values.
 void RowHints(const int16_t* in, unsigned& nzRows, unsigned& acRows);
 

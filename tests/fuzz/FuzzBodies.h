@@ -45,15 +45,11 @@ inline void FuzzFrameDecoder(const uint8_t* data, size_t size) {
     std::vector<uint8_t> bytes(data, data + size);
     JpegFrameHeader frame;
     JpegScanHeader scan;
-    FrameTimestamp timestamp = 0;
-    const uint8_t* flags = nullptr;
-    decoder.ParseFrameHeaders(bytes.data(), bytes.size(), &frame, &scan, &timestamp, &flags);
+    decoder.ParseFrameHeaders(bytes.data(), bytes.size(), &frame, &scan);
 
     std::vector<uint8_t> pixels(static_cast<size_t>(DecodedFrame::StrideFor(width)) * height);
     DecodedFrame bitmap{pixels.data(), width, height, DecodedFrame::StrideFor(width)};
-    int32_t interval = 0;
-    uint32_t low = 0;
-    decoder.DecodeFrameToBitmap(bytes.data(), bytes.size(), bitmap, 0, &interval, &low);
+    decoder.DecodeFrameToBitmap(bytes.data(), bytes.size(), bitmap);
 
     const int32_t perRow = (width + 7) / 8;
     const int32_t rows = (height + 7) / 8;
@@ -90,8 +86,8 @@ inline void FuzzAviReader(const uint8_t* data, size_t size) {
                 uint32_t offset = 0, frameSize = 0;
                 if (recording.ReadFrame(i, recording.FrameBuffer(), &offset, &frameSize) != 0) continue;
                 int32_t interval = 0;
-                uint32_t low = 0;
-                decoder.DecodeFrameToBitmap(recording.FrameBuffer(), frameSize, bitmap, i, &interval, &low);
+                recording.DecodeFrame(recording.FrameBuffer(), frameSize, bitmap, &interval);
+                recording.AdvanceElapsed(i, interval);
             }
             recording.StepFrame(5);
             recording.StepFrame(-7);

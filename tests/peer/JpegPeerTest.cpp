@@ -109,10 +109,7 @@ TEST_P(JpegPeer, EveryFrameMatchesLibjpegTurbo) {
     for (int32_t i = 0; i < info.frameCount; ++i) {
         uint32_t offset = 0, size = 0;
         ASSERT_EQ(0, recording.ReadFrame(i, recording.FrameBuffer(), &offset, &size));
-        int32_t interval = 0;
-        uint32_t low = 0;
-        ASSERT_EQ(0, decoder.DecodeFrameToBitmap(recording.FrameBuffer(), size, bitmap, i, &interval, &low))
-            << "frame " << i;
+        ASSERT_EQ(0, recording.DecodeFrame(recording.FrameBuffer(), size, bitmap, nullptr)) << "frame " << i;
         std::vector<uint8_t> peer;
         int pw = 0, ph = 0;
         ASSERT_TRUE(PeerDecode(recording.FrameBuffer(), size, peer, pw, ph)) << "frame " << i;

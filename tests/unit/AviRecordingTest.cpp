@@ -461,6 +461,71 @@ TEST_F(AviRecordingTest, HasTimestampsFollowsTheFirstFrame) {
     EXPECT_FALSE(metadata_.hasTimestamps);
 }
 
+TEST_F(AviRecordingTest, FramesAreTimedInDecodeOrderAndElapsedTimeRestartsAtOpen) {
+    AviBuilder b;
+    b.scale = 4;
+    Bytes noSoi = MakeFrame(5000);
+    noSoi[1] = 0xD9;
+    b.frames = {MakeFrame(1000), MakeFrame(1250), MakeFrame(1200), noSoi, MakeFrame(std::nullopt)};
+    const std::string path = Write("timed.avi", b);
+    ASSERT_EQ(avi_.OpenRecording(path), 0);
+    std::vector<uint8_t> pixels(static_cast<size_t>(DecodedFrame::StrideFor(b.width)) * b.height);
+    DecodedFrame bitmap{pixels.data(), b.width, b.height, DecodedFrame::StrideFor(b.width)};
+    struct Shown {
+        int result;
+        int32_t intervalMs;
+        int64_t elapsedSeconds;
+    };
+    auto show = [&](int32_t i) {
+        uint32_t size = 0;
+        EXPECT_EQ(avi_.ReadFrame(i, avi_.FrameBuffer(), nullptr, &size), 0);
+        Shown s{0, 77, 0};
+        s.result = avi_.DecodeFrame(avi_.FrameBuffer(), size, bitmap, &s.intervalMs);
+        s.elapsedSeconds = avi_.AdvanceElapsed(i, s.intervalMs);
+        return s;
+    };
+    // The first frame ever decoded is measured from timestamp 0.
+    Shown s = show(0);
+    EXPECT_NE(s.result, kJpegBadHeaders);  // the filler scan fails, but the headers were read
+    EXPECT_EQ(s.intervalMs, 10000);
+    EXPECT_EQ(s.elapsedSeconds, 10);
+    s = show(1);
+    EXPECT_EQ(s.intervalMs, 2500);
+    EXPECT_EQ(s.elapsedSeconds, 12);
+    EXPECT_EQ(metadata_.currentTimestamp, 1250u);
+    EXPECT_EQ(avi_.Timing().LastTimestampLow(), 1250u);
+    // Stepping back gives a negative interval.
+    s = show(2);
+    EXPECT_EQ(s.intervalMs, -500);
+    EXPECT_EQ(s.elapsedSeconds, 12);
+    // Headers that cannot be read leave the timing and the current timestamp alone.
+    s = show(3);
+    EXPECT_EQ(s.result, kJpegBadHeaders);
+    EXPECT_EQ(s.intervalMs, 0);
+    EXPECT_EQ(s.elapsedSeconds, 12);
+    EXPECT_EQ(avi_.Timing().LastIntervalMs(), -500);
+    EXPECT_EQ(metadata_.currentTimestamp, 1200u);
+    // A frame without a timestamp counts as timestamp 0.
+    s = show(4);
+    EXPECT_EQ(s.intervalMs, -12000);
+    EXPECT_EQ(s.elapsedSeconds, 0);
+    EXPECT_EQ(metadata_.currentTimestamp, 0u);
+
+    // A new open restarts the sum; the interval still runs from the frame decoded last.
+    ASSERT_EQ(avi_.OpenRecording(path), 0);
+    s = show(1);
+    EXPECT_EQ(s.intervalMs, 12500);
+    EXPECT_EQ(s.elapsedSeconds, 12);
+
+    // Without timestamps or a date record: frame number x capture interval.
+    b.frames[0] = MakeFrame(std::nullopt);
+    ASSERT_EQ(avi_.OpenRecording(Write("untimed.avi", b)), 0);
+    ASSERT_FALSE(metadata_.hasTimestamps);
+    s = show(2);
+    EXPECT_EQ(s.intervalMs, -500);
+    EXPECT_EQ(s.elapsedSeconds, 2 * 4);
+}
+
 TEST_F(AviRecordingTest, OpenTakesTheFileDateAndKeepsItWhenTheFileIsMissing) {
     AviBuilder b;
     b.frames = PlainFrames(1);

@@ -210,7 +210,7 @@ TEST(FrameMetadataSegments, ExposureRecordCopiesAtMost32Bytes) {
     EXPECT_EQ(m.exposure.bytes[4], 0);
     EXPECT_EQ(m.exposure.Gain(), 0);
 
-    m.ClearFrame();
+    m.BeginHeaders();
     EXPECT_FALSE(m.exposurePresent);
 }
 

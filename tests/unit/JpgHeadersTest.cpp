@@ -6,6 +6,7 @@
 
 #include "JpgTestFrames.h"
 #include "imaging/Jpgfuncs.h"
+#include "recording/FrameMetadata.h"
 
 using namespace ardeno;
 using namespace jpgtest;
@@ -18,14 +19,15 @@ struct Walk {
     JpegDecoder decoder{&metadata};
     JpegFrameHeader frame;
     JpegScanHeader scan;
-    FrameTimestamp timestamp = 99;
-    const uint8_t* flags = reinterpret_cast<const uint8_t*>(1);
     std::unique_ptr<uint8_t[]> copy;
 
     int Run(const std::vector<uint8_t>& bytes) {
+        // Left from an earlier frame: every walk clears them.
+        metadata.timestamp = 99;
+        metadata.eventFlagsPresent = true;
         copy.reset(new uint8_t[bytes.size() ? bytes.size() : 1]);
         std::copy(bytes.begin(), bytes.end(), copy.get());
-        return decoder.ParseFrameHeaders(copy.get(), bytes.size(), &frame, &scan, &timestamp, &flags);
+        return decoder.ParseFrameHeaders(copy.get(), bytes.size(), &frame, &scan);
     }
 };
 
@@ -55,8 +57,8 @@ TEST(JpgHeaders, WalkStoresHeadersAndReturnsTheScanStart) {
     EXPECT_EQ(w.scan.components[1].dcTable, 1);
     EXPECT_EQ(w.scan.components[1].acTable, 1);
     EXPECT_EQ(w.scan.se, 63);
-    EXPECT_EQ(w.timestamp, 0u);   // cleared: no timestamp block
-    EXPECT_EQ(w.flags, nullptr);  // cleared: no event flags
+    EXPECT_EQ(w.metadata.timestamp, 0u);         // cleared: no timestamp block
+    EXPECT_FALSE(w.metadata.eventFlagsPresent);  // cleared: no event flags
 }
 
 TEST(JpgHeaders, ResultsForBadOrUnsupportedHeaders) {
@@ -97,13 +99,12 @@ TEST(JpgHeaders, DamagedTablesAreIgnored) {
     std::mt19937 rng(21);
     Frame f = RandomFrame(rng, 16, 16);
     const auto good = EncodeFrame(f);
-    FrameMetadata metadata;
-    JpegDecoder decoder(&metadata);
+    JpegDecoder decoder;
     std::vector<int32_t> y(256), cb(64), cr(64), y2(256);
     std::vector<uint8_t> px(16 * 16 * 3);
     DecodedFrame bmp{px.data(), 16, 16, 48};
     decoder.AttachPlanes(16, 16, y.data(), cb.data(), cr.data());
-    ASSERT_EQ(decoder.DecodeFrameToBitmap(good.data(), good.size(), bmp, 0, nullptr, nullptr), 0);
+    ASSERT_EQ(decoder.DecodeFrameToBitmap(good.data(), good.size(), bmp), 0);
     y2 = y;
 
     // A frame whose own tables are damaged decodes with the previous ones.
@@ -124,8 +125,58 @@ TEST(JpgHeaders, DamagedTablesAreIgnored) {
     };
     std::fill(y.begin(), y.end(), 0);
     const auto bytes = EncodeFrame(damaged);
-    ASSERT_EQ(decoder.DecodeFrameToBitmap(bytes.data(), bytes.size(), bmp, 0, nullptr, nullptr), 0);
+    ASSERT_EQ(decoder.DecodeFrameToBitmap(bytes.data(), bytes.size(), bmp), 0);
     EXPECT_TRUE(y == y2);
+}
+
+TEST(JpgHeaders, TheSinkGetsEveryApplicationAndCommentSegmentWithItsBounds) {
+    struct Seen {
+        uint8_t marker;
+        std::vector<uint8_t> payload;
+        size_t lengthLowAt, available;
+    };
+    struct Recorder : JpegSegmentSink {
+        const uint8_t* base = nullptr;
+        int walks = 0;
+        std::vector<Seen> seen;
+        void BeginHeaders() override {
+            ++walks;
+            seen.clear();
+        }
+        void OnSegment(const JpegSegment& s) override {
+            seen.push_back({s.marker,
+                            {s.payload, s.payload + s.payloadSize},
+                            static_cast<size_t>(s.lengthLowByte - base),
+                            s.available});
+        }
+    } sink;
+    JpegDecoder decoder(&sink);
+    auto bytes = Join({Segment(0xE0, {1, 2}), Segment(0xDD, {0, 4}), Segment(0xFE, {'a', 'b', 'c'}), Segment(0xEF, {9}),
+                       kSof, kSos, Segment(0xE3, {7})});
+    sink.base = bytes.data();
+    ASSERT_GT(decoder.ParseFrameHeaders(bytes.data(), bytes.size()), 0);
+    EXPECT_EQ(sink.walks, 1);
+    ASSERT_EQ(sink.seen.size(), 3u);  // nothing after the scan header, no DRI
+    EXPECT_EQ(sink.seen[0].marker, 0xE0);
+    EXPECT_EQ(sink.seen[0].payload, (std::vector<uint8_t>{1, 2}));
+    EXPECT_EQ(sink.seen[0].lengthLowAt, 5u);
+    EXPECT_EQ(sink.seen[0].available, bytes.size() - 5);
+    EXPECT_EQ(sink.seen[1].marker, 0xFE);
+    EXPECT_EQ(sink.seen[1].payload, (std::vector<uint8_t>{'a', 'b', 'c'}));
+    EXPECT_EQ(sink.seen[2].marker, 0xEF);
+
+    // A segment whose length runs past the data hands over only the bytes there.
+    std::vector<uint8_t> cut = {0xFF, 0xD8, 0xFF, 0xE4, 0x01, 0x00, 5, 6, 7};
+    sink.base = cut.data();
+    EXPECT_EQ(decoder.ParseFrameHeaders(cut.data(), cut.size()), 0);
+    EXPECT_EQ(sink.walks, 2);
+    ASSERT_EQ(sink.seen.size(), 1u);
+    EXPECT_EQ(sink.seen[0].payload, (std::vector<uint8_t>{5, 6, 7}));
+    EXPECT_EQ(sink.seen[0].available, 4u);
+    // Data that is no frame still starts a walk, and reports nothing.
+    EXPECT_EQ(decoder.ParseFrameHeaders(cut.data(), 1), -1);
+    EXPECT_EQ(sink.walks, 3);
+    EXPECT_TRUE(sink.seen.empty());
 }
 
 TEST(JpgHeaders, CameraSegmentsReachTheMetadata) {
@@ -149,22 +200,22 @@ TEST(JpgHeaders, CameraSegmentsReachTheMetadata) {
     ASSERT_GT(w.Run(bytes), 0);
     EXPECT_TRUE(w.metadata.exposurePresent);
     EXPECT_EQ(w.metadata.exposure.Expo(), 2 | 3 << 8);
-    ASSERT_NE(w.flags, nullptr);
-    EXPECT_EQ(*w.flags, 0x81);
+    ASSERT_TRUE(w.metadata.eventFlagsPresent);
+    EXPECT_EQ(w.metadata.eventFlags, 0x81);
     EXPECT_TRUE(w.metadata.dateRecordSeen);
-    EXPECT_EQ(w.timestamp, 100ull * 86400 * 366);  // the date record came after the timestamp block
+    EXPECT_EQ(w.metadata.timestamp, 100ull * 86400 * 366);  // the date record came after the timestamp block
     EXPECT_FALSE(w.metadata.showCaptureInterval);
 
     // The next walk clears the per-frame values.
     ASSERT_GT(w.Run(Join({kSof, kSos})), 0);
     EXPECT_FALSE(w.metadata.exposurePresent);
-    EXPECT_EQ(w.flags, nullptr);
-    EXPECT_EQ(w.timestamp, 0u);
+    EXPECT_FALSE(w.metadata.eventFlagsPresent);
+    EXPECT_EQ(w.metadata.timestamp, 0u);
 
     // An empty APP5 gives no flags; a timestamp block after the date record wins.
     ASSERT_GT(w.Run(Join({Segment(0xE5, {}), Segment(0xEF, date), Segment(0xFE, {'T', 7, 0, 0, 0, 0, 0}), kSos})), 0);
-    EXPECT_EQ(w.flags, nullptr);
-    EXPECT_EQ(w.timestamp, 7u);
+    EXPECT_FALSE(w.metadata.eventFlagsPresent);
+    EXPECT_EQ(w.metadata.timestamp, 7u);
 }
 
 TEST(JpgHeaders, TruncatedAndGarbageHeadersStayInBounds) {

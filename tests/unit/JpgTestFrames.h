@@ -15,7 +15,7 @@
 
 namespace jpgtest {
 
-using ardeno::jpeg::kNaturalOrder;
+using ardeno::kZigZag;
 using ardeno::jpeg::kScaleFactors;
 
 // Standard DC tables (luminance, chrominance) as the camera writes them.
@@ -201,7 +201,7 @@ inline Frame RandomFrame(std::mt19937& rng, int width, int height, bool sparse =
                 const int k = 1 + static_cast<int>(rng() % span);
                 const bool large = rng() % 8 == 0;
                 int32_t v = static_cast<int32_t>(large ? rng() % 1023 : rng() % 12) + 1;
-                const int32_t limit = (1 << 22) / (f.quant[t][k] * kScaleFactors[kNaturalOrder[k]]);
+                const int32_t limit = (1 << 22) / (f.quant[t][k] * kScaleFactors[kZigZag[k]]);
                 if (v > limit) v = limit > 0 ? limit : 1;
                 blk.c[k] = rng() % 2 ? v : -v;
             }
@@ -373,7 +373,7 @@ struct RefDecoder {
         ac[0] = RefAcTable(kLumaAcCounts, kLumaAcSymbols);
         ac[1] = RefAcTable(kChromaAcCounts, kChromaAcSymbols);
         for (int t = 0; t < 2; ++t) {
-            for (int z = 0; z < 64; ++z) quant[t][z] = f.quant[t][z] * kScaleFactors[kNaturalOrder[z]];
+            for (int z = 0; z < 64; ++z) quant[t][z] = f.quant[t][z] * kScaleFactors[kZigZag[z]];
             dcQuant[t] = f.quant[t][0];
         }
     }
@@ -446,7 +446,7 @@ struct RefDecoder {
                         consumed = r.count;
                         return static_cast<int>(r.count);
                     }
-                    for (int z = 0; z <= last; ++z) natural[kNaturalOrder[z]] = coef[z] * quant[table][z];
+                    for (int z = 0; z <= last; ++z) natural[kZigZag[z]] = coef[z] * quant[table][z];
                     RefIdct(natural, samples, comp == 0);
                     int32_t* out;
                     int stride;

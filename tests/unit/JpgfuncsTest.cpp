@@ -7,6 +7,7 @@
 #include "JpgTestFrames.h"
 #include "imaging/JpegIdct.h"
 #include "imaging/Jpgfuncs.h"
+#include "imaging/SimdLevel.h"
 
 using namespace ardeno;
 using namespace jpgtest;
@@ -15,14 +16,14 @@ namespace {
 
 // A decoder with planes and a bitmap of one recording geometry.
 struct Rig {
-    FrameMetadata metadata;
-    JpegDecoder decoder{&metadata};
+    JpegDecoder decoder;
     int width, height, pw, ph;
     std::vector<int32_t> y, cb, cr;
     std::vector<uint8_t> pixels;
     DecodedFrame bitmap;
 
-    Rig(int w, int h) : width(w), height(h), pw((w + 15) & ~15), ph((h + 15) & ~15) {
+    Rig(int w, int h, SimdLevel simd = DefaultSimdLevel())
+        : decoder(nullptr, simd), width(w), height(h), pw((w + 15) & ~15), ph((h + 15) & ~15) {
         y.assign(static_cast<size_t>(pw) * ph, 0);
         cb.assign(y.size() / 4, 0);
         cr.assign(y.size() / 4, 0);
@@ -33,13 +34,10 @@ struct Rig {
     }
 
     // Decodes from an exact-size heap copy so any read past the end is caught.
-    int Decode(const std::vector<uint8_t>& data, int32_t* interval = nullptr, uint32_t* low = nullptr) {
+    int Decode(const std::vector<uint8_t>& data) {
         std::unique_ptr<uint8_t[]> copy(new uint8_t[data.size() ? data.size() : 1]);
         std::copy(data.begin(), data.end(), copy.get());
-        int32_t iv = 0;
-        uint32_t lo = 0;
-        return decoder.DecodeFrameToBitmap(copy.get(), data.size(), bitmap, 0, interval ? interval : &iv,
-                                           low ? low : &lo);
+        return decoder.DecodeFrameToBitmap(copy.get(), data.size(), bitmap);
     }
 };
 
@@ -70,17 +68,11 @@ void ExpectSame(const Rig& rig, const Expected& e) {
     EXPECT_TRUE(rig.pixels == e.pixels) << "bitmap differs";
 }
 
-std::vector<uint8_t> ComTimestamp(uint64_t ts) {
-    std::vector<uint8_t> p = {'T'};
-    for (int i = 0; i < 6; ++i) p.push_back(static_cast<uint8_t>(ts >> (8 * i)));
-    return Segment(0xFE, p);
-}
-
 }  // namespace
 
 TEST(JpgIdct, MatchesTheShiftAddTransformOnRandomBlocks) {
     std::mt19937 rng(7);
-    alignas(16) int32_t coef[64];
+    alignas(32) int32_t coef[64];
     int32_t out[8 * 12], expected[64];
     for (int iter = 0; iter < 4000; ++iter) {
         int32_t natural[64] = {};
@@ -89,7 +81,7 @@ TEST(JpgIdct, MatchesTheShiftAddTransformOnRandomBlocks) {
         int last = 0;
         for (int i = 0; i < terms; ++i) {
             const int z = static_cast<int>(rng() % 64);
-            natural[kNaturalOrder[z]] = static_cast<int32_t>(rng() % (1 << 23)) - (1 << 22);
+            natural[kZigZag[z]] = static_cast<int32_t>(rng() % (1 << 23)) - (1 << 22);
             if (z > last) last = z;
         }
         if (iter % 7 == 0) {  // DC only
@@ -98,17 +90,16 @@ TEST(JpgIdct, MatchesTheShiftAddTransformOnRandomBlocks) {
         }
         const bool luma = iter % 2 == 0;
         RefIdct(natural, expected, luma);
-        // The path chosen for this processor and the one without AVX2.
-        for (int path = 0; path < 2; ++path) {
+        // Every path this processor offers.
+        for (SimdLevel level : {SimdLevel::kPlain, SimdLevel::kSse2, SimdLevel::kAvx2}) {
+            const jpeg::Kernels kernels = jpeg::SelectKernels(level);
+            if (kernels.level != level) continue;
             for (int n = 0; n < 64; ++n) coef[jpeg::IdctInputIndex(n)] = natural[n];
             std::fill(out, out + 96, -7);
-            if (path == 0) {
-                jpeg::InverseDct(coef, last, out, 12, luma);
-            } else {
-                jpeg::InverseDctBaseline(coef, last, out, 12, luma);
-            }
+            kernels.inverseDct(coef, last, out, 12, luma);
             for (int i = 0; i < 64; ++i) {
-                ASSERT_EQ(out[(i / 8) * 12 + i % 8], expected[i]) << "iteration " << iter << " path " << path;
+                ASSERT_EQ(out[(i / 8) * 12 + i % 8], expected[i])
+                    << "iteration " << iter << " level " << static_cast<int>(level);
             }
             for (int r = 0; r < 8; ++r) ASSERT_EQ(out[r * 12 + 8], -7);  // nothing beyond the block
             for (int i = 0; i < 64; ++i) ASSERT_EQ(coef[i], 0);          // cleared for the next block
@@ -117,8 +108,31 @@ TEST(JpgIdct, MatchesTheShiftAddTransformOnRandomBlocks) {
     // A row that holds only x0 gives x0 everywhere; a flat block is DC / 8.
     std::fill(coef, coef + 64, 0);
     coef[0] = 100 * 128 * 16;
-    jpeg::InverseDct(coef, 0, out, 8, false);
+    jpeg::SelectKernels(SimdLevel::kPlain).inverseDct(coef, 0, out, 8, false);
     for (int i = 0; i < 64; ++i) EXPECT_EQ(out[i], 200);
+    EXPECT_EQ(jpeg::SelectKernels(SimdLevel::kPlain).convertPixels, nullptr);
+}
+
+TEST(JpgDecode, PlainDecoderMatchesTheDefaultOneByteForByte) {
+    std::mt19937 rng(41);
+    const int sizes[][2] = {{16, 16}, {40, 23}, {100, 36}, {33, 70}};
+    for (auto [w, h] : sizes) {
+        for (int iter = 0; iter < 6; ++iter) {
+            Frame f = RandomFrame(rng, w, h, iter % 2 != 0);
+            size_t start = 0;
+            auto bytes = EncodeFrame(f, &start);
+            if (iter >= 4) bytes[start + rng() % (bytes.size() - start)] ^= 0x24;  // damaged
+            Rig plain(w, h, SimdLevel::kPlain), fast(w, h);
+            ASSERT_EQ(plain.decoder.Simd(), SimdLevel::kPlain);
+            for (int grey = 0; grey < 2; ++grey) {
+                plain.decoder.forceGrey = fast.decoder.forceGrey = grey != 0;
+                EXPECT_EQ(plain.Decode(bytes), fast.Decode(bytes)) << w << "x" << h << " frame " << iter;
+                EXPECT_EQ(plain.decoder.LastErrorByte(), fast.decoder.LastErrorByte());
+                EXPECT_TRUE(plain.y == fast.y && plain.cb == fast.cb && plain.cr == fast.cr) << "planes differ";
+                EXPECT_TRUE(plain.pixels == fast.pixels) << "bitmaps differ";
+            }
+        }
+    }
 }
 
 TEST(JpgDecode, RandomFramesMatchTheReferenceBitForBit) {
@@ -201,8 +215,7 @@ TEST(JpgDecode, WithoutStartOfImageTheBitmapIsLeftAlone) {
     bytes[1] = 0xD9;
     Rig rig(16, 16);
     const auto before = rig.pixels;
-    int32_t interval = 123;
-    EXPECT_EQ(rig.Decode(bytes, &interval), kJpegBadHeaders);
+    EXPECT_EQ(rig.Decode(bytes), kJpegBadHeaders);
     EXPECT_TRUE(rig.pixels == before);
     EXPECT_EQ(rig.Decode({}), kJpegBadHeaders);
     EXPECT_EQ(rig.Decode({0xFF}), kJpegBadHeaders);
@@ -334,31 +347,6 @@ TEST(JpgDecode, EndOfImageCheck) {
     EXPECT_EQ(rig.Decode(EncodeFrame(f)), kJpegNoEoi);  // nothing after the scan at all
     rig.decoder.checkEoi = false;
     EXPECT_EQ(rig.Decode(EncodeFrame(f)), 0);
-}
-
-TEST(JpgDecode, FrameIntervalFromConsecutiveTimestamps) {
-    std::mt19937 rng(12);
-    Frame f = RandomFrame(rng, 16, 16, true);
-    Rig rig(16, 16);
-    int32_t interval = 0;
-    uint32_t low = 0;
-    f.extraSegments = {ComTimestamp(1000)};
-    ASSERT_EQ(rig.Decode(EncodeFrame(f), &interval, &low), 0);
-    EXPECT_EQ(low, 1000u);
-    f.extraSegments = {ComTimestamp(1250)};
-    ASSERT_EQ(rig.Decode(EncodeFrame(f), &interval, &low), 0);
-    EXPECT_EQ(interval, 2500);
-    EXPECT_EQ(low, 1250u);
-    EXPECT_EQ(rig.decoder.lastIntervalMs, 2500);
-    EXPECT_EQ(rig.metadata.currentTimestamp, 1250u);
-    // Stepping back gives a negative interval; a frame without a timestamp counts as 0.
-    f.extraSegments = {ComTimestamp(1200)};
-    ASSERT_EQ(rig.Decode(EncodeFrame(f), &interval, &low), 0);
-    EXPECT_EQ(interval, -500);
-    f.extraSegments.clear();
-    ASSERT_EQ(rig.Decode(EncodeFrame(f), &interval, &low), 0);
-    EXPECT_EQ(interval, -12000);
-    EXPECT_EQ(low, 0u);
 }
 
 TEST(JpgDecode, TablesCarryOverToFramesWithoutThem) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -616,6 +617,52 @@ TEST_F(Mpeg4HeaderTest, PicturesDecodeThroughTheReader) {
         EXPECT_EQ(Snapshot(decoder.PictureY(), 32 * 16), Snapshot(reference.PictureY(), 32 * 16));
     }
     EXPECT_EQ(stream.DecodeNextPicture(nullptr, nullptr, false, false, nullptr, nullptr), -1);
+}
+
+// The plain paths (what a build without SSE2 runs) against the default ones,
+// picture by picture on streams of both encoders, half-sample chroma included.
+TEST(Mpeg4Simd, PlainDecoderGivesTheSamePicturesAsTheDefaultOne) {
+    std::filesystem::create_directories(ARDENO_TEST_WORK);
+    const std::string own = std::string(ARDENO_TEST_WORK) + "/mpeg4_simd_own.m4v";
+    const std::string ffmpeg = std::string(ARDENO_TEST_WORK) + "/mpeg4_simd_ffmpeg.m4v";
+    const std::string tool = ARDENO_FIXTURE_TOOL;
+    ASSERT_EQ(std::system((tool + " m4v " + own +
+                           " --encoder own --width 96 --height 64 --frames 12 --gop 6 --qscale 3 --fcode 2 --search 6"
+                           " --dquant --chroma-vectors any --scene moving > /dev/null")
+                              .c_str()),
+              0);
+    ASSERT_EQ(std::system(
+                  (tool + " m4v " + ffmpeg + " --width 80 --height 48 --frames 12 --scene detail > /dev/null").c_str()),
+              0);
+    for (const std::string& path : {own, ffmpeg}) {
+        Mpeg4Decoder plain(SimdLevel::kPlain), fast;
+        ASSERT_EQ(plain.Simd(), SimdLevel::kPlain);
+        RawStream plainStream{plain}, fastStream{fast};
+        ASSERT_GT(plainStream.OpenRawStream(path), 0);
+        ASSERT_GT(fastStream.OpenRawStream(path), 0);
+        const int32_t w = plain.Width(), h = plain.Height();
+        std::vector<uint8_t> plainBits(static_cast<size_t>(plain.BitmapStride()) * h);
+        std::vector<uint8_t> fastBits(plainBits.size());
+        DecodedFrame plainFrame{plainBits.data(), w, h, plain.BitmapStride()};
+        DecodedFrame fastFrame{fastBits.data(), w, h, fast.BitmapStride()};
+        int pictures = 0;
+        for (;;) {
+            const int32_t a = plainStream.DecodeNextPicture(&plainFrame, nullptr, false, false, nullptr, nullptr);
+            const int32_t b = fastStream.DecodeNextPicture(&fastFrame, nullptr, false, false, nullptr, nullptr);
+            ASSERT_EQ(a, b);
+            if (a < 0) break;
+            ++pictures;
+            EXPECT_EQ(Snapshot(plain.PictureY(), static_cast<size_t>(w) * h),
+                      Snapshot(fast.PictureY(), static_cast<size_t>(w) * h))
+                << path << " picture " << pictures;
+            EXPECT_EQ(Snapshot(plain.PictureCb(), static_cast<size_t>(w / 2) * (h / 2)),
+                      Snapshot(fast.PictureCb(), static_cast<size_t>(w / 2) * (h / 2)));
+            EXPECT_EQ(Snapshot(plain.PictureCr(), static_cast<size_t>(w / 2) * (h / 2)),
+                      Snapshot(fast.PictureCr(), static_cast<size_t>(w / 2) * (h / 2)));
+            EXPECT_TRUE(plainBits == fastBits) << path << " bitmap " << pictures;
+        }
+        EXPECT_EQ(pictures, 12) << path;
+    }
 }
 
 }  // namespace

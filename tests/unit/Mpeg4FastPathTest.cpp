@@ -162,13 +162,16 @@ TEST(Mpeg4FastPath, TransformIntoThePictureMatchesThePlainTransform) {
         }
         uint8_t pred[8 * 11], put[8 * 10], add[8 * 12];
         for (auto& p : pred) p = static_cast<uint8_t>(rng());
-        mpeg4::InverseDctPut(in, nz, ac, put, 10);
-        mpeg4::InverseDctAdd(in, nz, ac, pred, 11, add, 12);
-        for (int r = 0; r < 8; ++r)
-            for (int c = 0; c < 8; ++c) {
-                ASSERT_EQ(put[10 * r + c], std::clamp<int>(plain[8 * r + c], 0, 255)) << iter;
-                ASSERT_EQ(add[12 * r + c], std::clamp<int>(pred[11 * r + c] + plain[8 * r + c], 0, 255)) << iter;
-            }
+        for (SimdLevel level : {SimdLevel::kPlain, SimdLevel::kSse2}) {
+            const mpeg4::IdctKernels idct = mpeg4::SelectIdct(level);
+            idct.put(in, nz, ac, put, 10);
+            idct.add(in, nz, ac, pred, 11, add, 12);
+            for (int r = 0; r < 8; ++r)
+                for (int c = 0; c < 8; ++c) {
+                    ASSERT_EQ(put[10 * r + c], std::clamp<int>(plain[8 * r + c], 0, 255)) << iter;
+                    ASSERT_EQ(add[12 * r + c], std::clamp<int>(pred[11 * r + c] + plain[8 * r + c], 0, 255)) << iter;
+                }
+        }
     }
 }
 

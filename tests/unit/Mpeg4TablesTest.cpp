@@ -277,37 +277,41 @@ TEST(Mpeg4Idct, MatchesTheDirectTranscriptionIncludingWrapAround) {
         if (iter % 50 == 0) std::fill(in, in + 64, static_cast<int16_t>(iter & 1 ? 32767 : -32768));
         int16_t expected[64], fast[64], reference[64];
         DirectIdct(in, expected);
-        InverseDct(in, fast);
         InverseDctReference(in, reference);
-        for (int i = 0; i < 64; ++i) {
-            ASSERT_EQ(fast[i], expected[i]) << "iteration " << iter << " sample " << i;
-            ASSERT_EQ(reference[i], expected[i]) << "iteration " << iter << " sample " << i;
+        for (int i = 0; i < 64; ++i) ASSERT_EQ(reference[i], expected[i]) << "iteration " << iter << " sample " << i;
+        for (SimdLevel level : {SimdLevel::kPlain, SimdLevel::kSse2}) {
+            SelectIdct(level).inverseDct(in, fast);
+            for (int i = 0; i < 64; ++i)
+                ASSERT_EQ(fast[i], expected[i]) << "iteration " << iter << " sample " << i << " level " << int(level);
         }
     }
 }
 
 TEST(Mpeg4Idct, DcOnlyAndMismatchBit) {
-    alignas(16) int16_t in[64] = {};
-    int16_t out[64];
-    in[0] = 8 * 1024;
-    InverseDct(in, out);
-    for (int i = 0; i < 64; ++i) EXPECT_EQ(out[i], 128);
-    // F[63] = 1 after mismatch control leaves a small fixed pattern.
-    in[63] = 8;
-    InverseDct(in, out);
-    int16_t expected[64];
-    DirectIdct(in, expected);
-    for (int i = 0; i < 64; ++i) EXPECT_EQ(out[i], expected[i]);
-    // A large F[63] reaches every sample, with signs alternating like the basis function.
-    std::fill(in, in + 64, int16_t{0});
-    in[63] = 8 * 400;
-    InverseDct(in, out);
-    DirectIdct(in, expected);
-    for (int i = 0; i < 64; ++i) EXPECT_EQ(out[i], expected[i]);
-    EXPECT_GT(out[0], 0);
-    EXPECT_LT(out[1], 0);
-    EXPECT_LT(out[8], 0);
-    EXPECT_GT(out[9], 0);
+    for (SimdLevel level : {SimdLevel::kPlain, SimdLevel::kSse2}) {
+        const InverseDctFunction idct = SelectIdct(level).inverseDct;
+        alignas(16) int16_t in[64] = {};
+        int16_t out[64];
+        in[0] = 8 * 1024;
+        idct(in, out);
+        for (int i = 0; i < 64; ++i) EXPECT_EQ(out[i], 128);
+        // F[63] = 1 after mismatch control leaves a small fixed pattern.
+        in[63] = 8;
+        idct(in, out);
+        int16_t expected[64];
+        DirectIdct(in, expected);
+        for (int i = 0; i < 64; ++i) EXPECT_EQ(out[i], expected[i]);
+        // A large F[63] reaches every sample, with signs alternating like the basis function.
+        std::fill(in, in + 64, int16_t{0});
+        in[63] = 8 * 400;
+        idct(in, out);
+        DirectIdct(in, expected);
+        for (int i = 0; i < 64; ++i) EXPECT_EQ(out[i], expected[i]);
+        EXPECT_GT(out[0], 0);
+        EXPECT_LT(out[1], 0);
+        EXPECT_LT(out[8], 0);
+        EXPECT_GT(out[9], 0);
+    }
 }
 
 // --- Colour conversion ------------------------------------------------------------

@@ -69,9 +69,7 @@ TEST_F(WineHarness, FrameDecodesToTheSameBitmapAsTheNativeBuild) {
     ASSERT_EQ(0, recording.ReadFrame(7, recording.FrameBuffer(), &offset, &size));
     std::vector<uint8_t> pixels(static_cast<size_t>(DecodedFrame::StrideFor(info.width)) * info.height);
     DecodedFrame frame{pixels.data(), info.width, info.height, DecodedFrame::StrideFor(info.width)};
-    int32_t interval = 0;
-    uint32_t low = 0;
-    ASSERT_EQ(0, decoder.DecodeFrameToBitmap(recording.FrameBuffer(), size, frame, 7, &interval, &low));
+    ASSERT_EQ(0, recording.DecodeFrame(recording.FrameBuffer(), size, frame, nullptr));
 
     const std::vector<uint8_t> native = ReadAll(Fixture("harness-7.bmp"));
     ASSERT_FALSE(native.empty());
