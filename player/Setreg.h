@@ -30,9 +30,6 @@ namespace setreg {
 
 constexpr int32_t kDay = 86400;  // 24 hours, position 3 only
 
-// The English text of message 0, shown when no message window is given.
-extern const char kNoDirText[];
-
 // hours = s / 3600, minutes = (s / 60) mod 60, seconds = s mod 60; a
 // negative interval shows as 0.
 IntervalParts SplitInterval(int32_t seconds);
@@ -75,16 +72,16 @@ public:
     std::function<bool(char, const CameraSettingsFields&)> writeFile;  // default: the player's file
 
 protected:
+    void Relabel() override;
     bool OnInitDialog() override;
     bool OnCommand(int id, int code, HWND control) override;
     bool OnVScroll(HWND bar, int code, int pos) override;
     bool OnClose() override;
 
 private:
-    static LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                     DWORD_PTR data);
-    static LRESULT CALLBACK UpDownProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                       DWORD_PTR data);
+    // The interval edits' and arrows' own messages.
+    LRESULT EditMessage(HWND edit, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT UpDownMessage(HWND upDown, UINT message, WPARAM wParam, LPARAM lParam);
 
     // Handlers.
     void FormShow();

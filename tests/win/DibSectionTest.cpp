@@ -1,0 +1,182 @@
+// The frame bitmap: a pattern written through its DecodedFrame view, as the
+// decoders write, paints at 100 % and 200 % into a memory bitmap and into a
+// window, read back pixel by pixel.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <vector>
+
+#include "winui/DibSection.h"
+
+using namespace ardeno;
+using winui::DibSection;
+
+namespace {
+
+constexpr COLORREF kBackground = RGB(1, 2, 3);
+
+// A pattern no stretch could produce by accident: every pixel differs.
+void FillPattern(const DecodedFrame& frame) {
+    for (int y = 0; y < frame.height; ++y) {
+        uint8_t* row = frame.Row(y);
+        for (int x = 0; x < frame.width; ++x) {
+            row[x * 3 + 0] = static_cast<uint8_t>(10 + x * 20);     // blue
+            row[x * 3 + 1] = static_cast<uint8_t>(200 - y * 30);    // green
+            row[x * 3 + 2] = static_cast<uint8_t>(x * 7 + y * 50);  // red
+        }
+    }
+}
+
+COLORREF Source(const DecodedFrame& frame, int x, int y) {
+    const uint8_t* p = frame.Row(y) + x * 3;
+    return RGB(p[2], p[1], p[0]);
+}
+
+// A 32-bit memory bitmap to paint into, read back directly.
+struct Canvas {
+    Canvas(int width, int height) : width(width), height(height) {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(info.bmiHeader);
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        dc = CreateCompatibleDC(nullptr);
+        bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
+        old = SelectObject(dc, bitmap);
+        for (int i = 0; i < width * height; ++i) bits[i] = 0x010203;  // kBackground as 0x00RRGGBB
+    }
+    ~Canvas() {
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    COLORREF At(int x, int y) const {
+        GdiFlush();
+        const uint32_t v = bits[y * width + x];
+        return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+    }
+    int width, height;
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ old = nullptr;
+    uint32_t* bits = nullptr;
+};
+
+// Every destination pixel of `dest` shows the source pixel it covers at
+// `zoom`; the pixels around it keep the background.
+void ExpectPainted(const Canvas& canvas, const DibSection& dib, POINT at, int zoom) {
+    const DecodedFrame frame = dib.Frame();
+    int wrong = 0;
+    for (int y = 0; y < canvas.height; ++y) {
+        for (int x = 0; x < canvas.width; ++x) {
+            const int sx = x - at.x, sy = y - at.y;
+            const bool inside = sx >= 0 && sy >= 0 && sx < dib.Width() * zoom && sy < dib.Height() * zoom;
+            const COLORREF want = inside ? Source(frame, sx / zoom, sy / zoom) : kBackground;
+            if (canvas.At(x, y) != want && ++wrong <= 5) {
+                ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << canvas.At(x, y) << " not " << want;
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "at zoom " << zoom;
+}
+
+}  // namespace
+
+TEST(WinuiDibSection, FrameViewIsTopDownTwentyFourBitPaddedRows) {
+    DibSection dib;
+    EXPECT_TRUE(dib.Empty());
+    EXPECT_FALSE(dib.Create(0, 10));
+    EXPECT_FALSE(dib.Create(10, -1));
+    EXPECT_EQ(dib.Frame().bits, nullptr);
+
+    ASSERT_TRUE(dib.Create(5, 3));
+    const DecodedFrame frame = dib.Frame();
+    EXPECT_EQ(frame.width, 5);
+    EXPECT_EQ(frame.height, 3);
+    EXPECT_EQ(frame.stride, 16);
+    BITMAP info{};
+    ASSERT_EQ(GetObjectW(dib.Handle(), sizeof(info), &info), static_cast<int>(sizeof(info)));
+    EXPECT_EQ(info.bmBitsPixel, 24);
+    EXPECT_EQ(info.bmWidthBytes, 16);
+    EXPECT_EQ(info.bmBits, frame.bits);
+
+    // Row 0 of the view is the top row on screen.
+    FillPattern(frame);
+    Canvas canvas(5, 3);
+    ASSERT_TRUE(dib.Paint(canvas.dc, {0, 0, 5, 3}));
+    EXPECT_EQ(canvas.At(0, 0), Source(frame, 0, 0));
+    EXPECT_EQ(canvas.At(4, 2), Source(frame, 4, 2));
+
+    // A huge size is refused rather than wrapped.
+    DibSection huge;
+    EXPECT_FALSE(huge.Create(1 << 20, 1 << 20));
+}
+
+TEST(WinuiDibSection, PaintsAtOneHundredAndTwoHundredPercent) {
+    DibSection dib;
+    ASSERT_TRUE(dib.Create(7, 5));
+    FillPattern(dib.Frame());
+
+    Canvas plain(12, 10);
+    ASSERT_TRUE(dib.Paint(plain.dc, {2, 3, 9, 8}));
+    ExpectPainted(plain, dib, {2, 3}, 1);
+
+    Canvas doubled(20, 14);
+    ASSERT_TRUE(dib.Paint(doubled.dc, {3, 2, 17, 12}));
+    ExpectPainted(doubled, dib, {3, 2}, 2);
+}
+
+namespace {
+
+// A bare window that paints the bitmap at 200 %.
+LRESULT CALLBACK PaintingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        RECT client{};
+        GetClientRect(hwnd, &client);
+        HBRUSH brush = CreateSolidBrush(kBackground);
+        FillRect(dc, &client, brush);
+        DeleteObject(brush);
+        auto* dib = reinterpret_cast<const DibSection*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+        dib->Paint(dc, {4, 6, 4 + dib->Width() * 2, 6 + dib->Height() * 2});
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
+TEST(WinuiDibSection, PaintsIntoAWindowOnScreen) {
+    DibSection dib;
+    ASSERT_TRUE(dib.Create(9, 6));
+    FillPattern(dib.Frame());
+
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = PaintingProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"ArdenoDibTest";
+    RegisterClassW(&wc);
+    HWND window = CreateWindowExW(WS_EX_TOPMOST, L"ArdenoDibTest", L"", WS_POPUP, 30, 30, 40, 30, nullptr, nullptr,
+                                  wc.hInstance, nullptr);
+    ASSERT_NE(window, nullptr);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&dib));
+    ShowWindow(window, SW_SHOWNOACTIVATE);
+    UpdateWindow(window);
+
+    // What the screen shows of the window's client area.
+    Canvas shot(40, 30);
+    const DWORD start = GetTickCount();
+    do {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        HDC dc = GetDC(window);
+        BitBlt(shot.dc, 0, 0, 40, 30, dc, 0, 0, SRCCOPY);
+        ReleaseDC(window, dc);
+    } while (shot.At(4, 6) != Source(dib.Frame(), 0, 0) && GetTickCount() - start < 3000);
+    ExpectPainted(shot, dib, {4, 6}, 2);
+    DestroyWindow(window);
+}
