@@ -93,6 +93,17 @@ void ApplyLabels(HWND window, const Translator& strings, std::span<const Label> 
     }
 }
 
+void ApplyMenuLabels(HMENU menu, const Translator& strings, std::span<const MenuLabel> labels) {
+    for (const MenuLabel& label : labels) {
+        std::wstring text = strings.WideText(label.stringId);
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof(info);
+        info.fMask = MIIM_STRING;
+        info.dwTypeData = text.data();
+        SetMenuItemInfoW(menu, label.item, label.byPosition ? TRUE : FALSE, &info);
+    }
+}
+
 void ApplyItems(HWND combo, const Translator& strings, std::span<const int> stringIds) {
     const int selected = ComboGetIndex(combo);
     ComboClear(combo);

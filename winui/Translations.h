@@ -82,6 +82,15 @@ struct Label {
 };
 void ApplyLabels(HWND window, const Translator& strings, std::span<const Label> labels);
 
+// A menu item by its command id (found in submenus too), or by its position
+// in the menu given (the titles of a menu bar's menus).
+struct MenuLabel {
+    UINT item;
+    bool byPosition;
+    int stringId;
+};
+void ApplyMenuLabels(HMENU menu, const Translator& strings, std::span<const MenuLabel> labels);
+
 // Refills a drop-down list with translated items, keeping the selection.
 void ApplyItems(HWND combo, const Translator& strings, std::span<const int> stringIds);
 

@@ -6,7 +6,10 @@
 
 #include <vector>
 
+#include "tests/win/ToolkitTestResource.h"
+#include "winui/Dialog.h"
 #include "winui/DibSection.h"
+#include "winui/MessageLoop.h"
 
 using namespace ardeno;
 using winui::DibSection;
@@ -129,23 +132,29 @@ TEST(WinuiDibSection, PaintsAtOneHundredAndTwoHundredPercent) {
 
 namespace {
 
-// A bare window that paints the bitmap at 200 %.
-LRESULT CALLBACK PaintingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_PAINT) {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
+// A window of the toolkit that paints the bitmap at 200 % below its controls.
+class PictureWindow : public winui::Dialog {
+public:
+    explicit PictureWindow(const DibSection& dib) : Dialog(GetModuleHandleW(nullptr), IDD_ToolkitTest), dib_(dib) {}
+    static constexpr POINT kAt{10, 80};
+    int paints = 0;
+
+protected:
+    bool OnPaint() override {
+        winui::PaintDc paint(Handle());
         RECT client{};
-        GetClientRect(hwnd, &client);
+        GetClientRect(Handle(), &client);
         HBRUSH brush = CreateSolidBrush(kBackground);
-        FillRect(dc, &client, brush);
+        FillRect(paint.Dc(), &client, brush);
         DeleteObject(brush);
-        auto* dib = reinterpret_cast<const DibSection*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-        dib->Paint(dc, {4, 6, 4 + dib->Width() * 2, 6 + dib->Height() * 2});
-        EndPaint(hwnd, &ps);
-        return 0;
+        dib_.Paint(paint.Dc(), {kAt.x, kAt.y, kAt.x + dib_.Width() * 2, kAt.y + dib_.Height() * 2});
+        ++paints;
+        return true;
     }
-    return DefWindowProcW(hwnd, message, wParam, lParam);
-}
+
+private:
+    const DibSection& dib_;
+};
 
 }  // namespace
 
@@ -153,30 +162,23 @@ TEST(WinuiDibSection, PaintsIntoAWindowOnScreen) {
     DibSection dib;
     ASSERT_TRUE(dib.Create(9, 6));
     FillPattern(dib.Frame());
+    PictureWindow window(dib);
+    ASSERT_NE(window.Create(nullptr), nullptr);
+    SetWindowPos(window.Handle(), HWND_TOPMOST, 30, 30, 300, 220, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    UpdateWindow(window.Handle());
+    EXPECT_GT(window.paints, 0);
 
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = PaintingProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"ArdenoDibTest";
-    RegisterClassW(&wc);
-    HWND window = CreateWindowExW(WS_EX_TOPMOST, L"ArdenoDibTest", L"", WS_POPUP, 30, 30, 40, 30, nullptr, nullptr,
-                                  wc.hInstance, nullptr);
-    ASSERT_NE(window, nullptr);
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&dib));
-    ShowWindow(window, SW_SHOWNOACTIVATE);
-    UpdateWindow(window);
-
-    // What the screen shows of the window's client area.
-    Canvas shot(40, 30);
+    // What the screen shows around the picture: 10 pixels of background on
+    // each side.
+    Canvas shot(38, 32);
+    const POINT from{PictureWindow::kAt.x - 10, PictureWindow::kAt.y - 10};
     const DWORD start = GetTickCount();
     do {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-        HDC dc = GetDC(window);
-        BitBlt(shot.dc, 0, 0, 40, 30, dc, 0, 0, SRCCOPY);
-        ReleaseDC(window, dc);
-    } while (shot.At(4, 6) != Source(dib.Frame(), 0, 0) && GetTickCount() - start < 3000);
-    ExpectPainted(shot, dib, {4, 6}, 2);
-    DestroyWindow(window);
+        winui::PumpWaitingMessages();
+        RedrawWindow(window.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        HDC dc = GetDC(window.Handle());
+        BitBlt(shot.dc, 0, 0, shot.width, shot.height, dc, from.x, from.y, SRCCOPY);
+        ReleaseDC(window.Handle(), dc);
+    } while (shot.At(10, 10) != Source(dib.Frame(), 0, 0) && GetTickCount() - start < 3000);
+    ExpectPainted(shot, dib, {10, 10}, 2);
 }

@@ -110,6 +110,27 @@ TEST(WinuiTranslator, FallsBackToEnglishAndRelabelsLiveWindows) {
     strings.Detach(&a);
 }
 
+TEST(WinuiTranslator, RelabelsMenuTitlesAndItemsInSubmenus) {
+    Translator strings(kTiny);
+    HMENU bar = CreateMenu();
+    HMENU file = CreatePopupMenu();
+    HMENU zoom = CreatePopupMenu();
+    AppendMenuW(zoom, MF_STRING, 1030, L"x");
+    AppendMenuW(file, MF_STRING, 1000, L"x");
+    AppendMenuW(file, MF_POPUP, reinterpret_cast<UINT_PTR>(zoom), L"x");
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), L"x");
+    const winui::MenuLabel labels[] = {{0, true, 1}, {1000, false, 2}, {1030, false, 7}};
+    winui::ApplyMenuLabels(bar, strings, labels);
+    wchar_t text[32] = {};
+    GetMenuStringW(bar, 0, text, 32, MF_BYPOSITION);
+    EXPECT_STREQ(text, L"one");
+    GetMenuStringW(bar, 1000, text, 32, MF_BYCOMMAND);
+    EXPECT_STREQ(text, L"two");
+    GetMenuStringW(zoom, 1030, text, 32, MF_BYCOMMAND);
+    EXPECT_STREQ(text, L"seven");
+    DestroyMenu(bar);
+}
+
 TEST(PlayerStringTables, EnglishIsCompleteAndTheOthersAddNoNewIds) {
     std::set<int> english;
     for (const TextEntry& entry : strings::EnglishTexts()) {

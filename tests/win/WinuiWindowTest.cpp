@@ -322,11 +322,12 @@ TEST_F(WinuiWindow, SubclassedControlsReachTheirOwnerUntilTheyGo) {
 
     // A window still open when its object goes: the handlers are taken off
     // before the window is destroyed, so nothing calls into the dead object.
+    const int before = SubclassCount();
     auto doomed = std::make_unique<TestWindow>();
-    const void* owner = doomed.get();
     ASSERT_NE(doomed->Create(nullptr), nullptr);
     ASSERT_TRUE(Subclass(doomed->Item(IDC_tkEdit), doomed.get(), &TestWindow::EditMessage));
     SetFocus(doomed->Item(IDC_tkEdit));
+    EXPECT_EQ(SubclassCount(), before + 1);
     doomed.reset();
-    EXPECT_EQ(SubclassCount(owner), 0);
+    EXPECT_EQ(SubclassCount(), before);
 }
