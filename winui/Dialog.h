@@ -79,7 +79,7 @@ protected:
 
     // The smallest size the user can drag the window to, in pixels (0: none).
     void SetMinimumSize(int width, int height);
-    // Shell drops arrive at OnDropFiles.
+    // Shell drops arrive at OnDropFiles (from OnInitDialog on: needs the window).
     void AcceptDroppedFiles(bool accept);
     // Key messages meant for any control of the window reach OnPreviewKey first.
     void SetKeyPreview(bool on) { keyPreview_ = on; }

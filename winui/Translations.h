@@ -29,7 +29,8 @@ struct TextEntry {
 // A program's visible texts, one table per language, English complete and
 // the others falling back to English wherever they have no text. Windows
 // that show these texts register while they live; switching the language
-// relabels every one of them.
+// relabels every one of them. The tables are the program's static data: the
+// translator keeps pointers to their texts.
 class Translator {
 public:
     // A window that shows texts of this translator.
