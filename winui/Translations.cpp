@@ -1,5 +1,7 @@
 #include "winui/Translations.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 
 #include "winui/Controls.h"
@@ -90,6 +92,30 @@ void ApplyLabels(HWND window, const Translator& strings, std::span<const Label> 
     for (const Label& label : labels) {
         const HWND target = label.controlId == 0 ? window : GetDlgItem(window, label.controlId);
         if (target) SetWindowTextW(target, strings.WideText(label.stringId).c_str());
+    }
+}
+
+HWND CreateHints(HWND window) {
+    return CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                           CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window, nullptr,
+                           reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window, GWLP_HINSTANCE)), nullptr);
+}
+
+void ApplyHints(HWND tooltip, HWND window, const Translator& strings, std::span<const Label> hints) {
+    for (const Label& hint : hints) {
+        const HWND control = GetDlgItem(window, hint.controlId);
+        if (!control) continue;
+        std::wstring text = strings.WideText(hint.stringId);
+        TOOLINFOW tool{};
+        tool.cbSize = sizeof(tool);
+        tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        tool.hwnd = window;
+        tool.uId = reinterpret_cast<UINT_PTR>(control);
+        tool.lpszText = text.data();
+        // Asking for the old tool would copy its text into ours, whatever
+        // its length: take it away and add it again instead.
+        SendMessageW(tooltip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+        SendMessageW(tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     }
 }
 

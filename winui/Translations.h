@@ -83,6 +83,11 @@ struct Label {
 };
 void ApplyLabels(HWND window, const Translator& strings, std::span<const Label> labels);
 
+// Hints: a tooltip control for a window's controls, and the hint of each
+// control from the table (replacing the one it had).
+HWND CreateHints(HWND window);
+void ApplyHints(HWND tooltip, HWND window, const Translator& strings, std::span<const Label> hints);
+
 // A menu item by its command id (found in submenus too), or by its position
 // in the menu given (the titles of a menu bar's menus).
 struct MenuLabel {

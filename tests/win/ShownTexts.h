@@ -75,7 +75,7 @@ inline BOOL CALLBACK AddTooltips(HWND hwnd, LPARAM param) {
     }
     const LRESULT count = SendMessageW(hwnd, TTM_GETTOOLCOUNT, 0, 0);
     for (LRESULT i = 0; i < count; ++i) {
-        wchar_t text[512] = {};
+        wchar_t text[4096] = {};  // the control copies the whole hint: no size is passed
         TOOLINFOW tool{};
         tool.cbSize = sizeof(tool);
         tool.lpszText = text;

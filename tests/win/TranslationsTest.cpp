@@ -131,6 +131,32 @@ TEST(WinuiTranslator, RelabelsMenuTitlesAndItemsInSubmenus) {
     DestroyMenu(bar);
 }
 
+TEST(WinuiTranslator, HintsAreShownTextsAndFollowTheLanguage) {
+    Translator strings(kTiny);
+    strings.SetTable(Language::kKorean, kTinyKorean);
+    HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    HWND button = CreateWindowExW(0, L"BUTTON", L"", WS_CHILD, 0, 0, 50, 20, window,
+                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(11)), nullptr, nullptr);
+    ASSERT_NE(button, nullptr);
+    HWND tooltip = winui::CreateHints(window);
+    ASSERT_NE(tooltip, nullptr);
+    const winui::Label hints[] = {{11, 2}};
+    winui::ApplyHints(tooltip, window, strings, hints);
+    std::vector<ShownText> shown = ShownTexts(window);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].controlId, -1);
+    EXPECT_EQ(shown[0].text, L"two");
+
+    // Relabelling replaces the hint rather than adding a second one.
+    strings.SetLanguage(5);
+    winui::ApplyHints(tooltip, window, strings, hints);
+    shown = ShownTexts(window);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, L"\uB458");
+    DestroyWindow(tooltip);
+    DestroyWindow(window);
+}
+
 TEST(PlayerStringTables, EnglishIsCompleteAndTheOthersAddNoNewIds) {
     std::set<int> english;
     for (const TextEntry& entry : strings::EnglishTexts()) {
