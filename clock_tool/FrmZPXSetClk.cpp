@@ -7,8 +7,11 @@
 
 #include "clock_tool/OstelIcon.h"
 #include "clock_tool/OstelResource.h"
+#include "clock_tool/OstelStrings.h"
 #include "winui/Controls.h"
 #include "winui/IntervalFields.h"
+#include "winui/Subclass.h"
+#include "winui/Text.h"
 
 namespace ardeno {
 
@@ -19,10 +22,25 @@ namespace {
 // Up to 12 hours with minutes and seconds, or 24 hours; never below 5 seconds.
 constexpr IntervalLimits kIntervalLimits{12, true, 5};
 
-const char kSuccessText[] = "Camera Setup Successfully Written";
-const char kErrorText[] =
-    "Could not create directory for Camera Settings\nPlease make sure you have selected the flash drive\n"
-    "and connected it to the PC";
+constexpr winui::Label kLabels[] = {
+    {0, kOstelCaption},
+    {IDC_lblDCB, kOstelDriveLabel},
+    {IDC_lblInterval, kOstelInterval},
+    {IDC_lblHours, kOstelHours},
+    {IDC_lblMinutes, kOstelMinutes},
+    {IDC_lblSeconds, kOstelSeconds},
+    {IDC_RB50, kOstel50Hz},
+    {IDC_RB60, kOstel60Hz},
+    {IDC_RBNone, kOstelNoBanding},
+    {IDC_rgLowLight, kOstelLowLight},
+    {IDC_rgLowLightOn, kOstelLowLightOn},
+    {IDC_rgLowLightOff, kOstelLowLightOff},
+    {IDC_lblDarker, kOstelDarker},
+    {IDC_lblLighter, kOstelLighter},
+    {IDC_lblLowLightCutoff, kOstelLowLightCutoff},
+    {IDC_bWriteTime, kOstelOk},
+    {IDC_bCancel, kOstelCancel},
+};
 
 bool IsDriveLetter(int32_t c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -41,6 +59,7 @@ TfrmZPXSetClk::TfrmZPXSetClk(HINSTANCE instance, std::string iniPathUtf8)
         return WriteCameraSettingsFile(drive, writer, fields);
     };
     RegisterWindowClass(instance);
+    UseStrings(OstelStrings());
 }
 
 TfrmZPXSetClk::~TfrmZPXSetClk() {
@@ -53,6 +72,10 @@ TfrmZPXSetClk::~TfrmZPXSetClk() {
 
 bool TfrmZPXSetClk::RegisterWindowClass(HINSTANCE instance) {
     return Dialog::RegisterDialogClass(instance, L"TfrmZPXSetClk", nullptr);
+}
+
+void TfrmZPXSetClk::Relabel() {
+    ApplyLabels(Handle(), *Strings(), kLabels);
 }
 
 bool TfrmZPXSetClk::OnInitDialog() {
@@ -93,12 +116,10 @@ void TfrmZPXSetClk::FormCreate() {
     UpDownSetRange(Item(IDC_udHours), 0, entry_.HoursArrowTop());
     UpDownSetRange(Item(IDC_udMinutes), 0, 60);
     UpDownSetRange(Item(IDC_udSeconds), 0, 60);
-    for (int id : {IDC_udHours, IDC_udMinutes, IDC_udSeconds}) {
-        SetWindowSubclass(Item(id), UpDownSubclassProc, static_cast<UINT_PTR>(id), reinterpret_cast<DWORD_PTR>(this));
-    }
+    for (int id : {IDC_udHours, IDC_udMinutes, IDC_udSeconds}) Subclass(Item(id), this, &TfrmZPXSetClk::UpDownMessage);
     for (int id : {IDC_edtHours, IDC_edtMinutes, IDC_edtSeconds}) {
         SendMessageW(Item(id), EM_SETLIMITTEXT, 6, 0);
-        SetWindowSubclass(Item(id), EditSubclassProc, static_cast<UINT_PTR>(id), reinterpret_cast<DWORD_PTR>(this));
+        Subclass(Item(id), this, &TfrmZPXSetClk::EditMessage);
     }
     ScrollBarSetRange(Item(IDC_ScrollBar1), 0, 100);
     ScrollBarSetPos(Item(IDC_ScrollBar1), 50);
@@ -151,12 +172,6 @@ void TfrmZPXSetClk::FormDestroy() {
         settings_.y = rect.top;
     }
     if (const char letter = dcb_.Letter()) settings_.cDrive = static_cast<unsigned char>(letter);
-    for (int id : {IDC_udHours, IDC_udMinutes, IDC_udSeconds}) {
-        RemoveWindowSubclass(Item(id), UpDownSubclassProc, static_cast<UINT_PTR>(id));
-    }
-    for (int id : {IDC_edtHours, IDC_edtMinutes, IDC_edtSeconds}) {
-        RemoveWindowSubclass(Item(id), EditSubclassProc, static_cast<UINT_PTR>(id));
-    }
     settings_.Save(ini_);
 }
 
@@ -226,18 +241,16 @@ bool TfrmZPXSetClk::OnDrawItem(int id, const DRAWITEMSTRUCT& item) {
     return true;
 }
 
-LRESULT CALLBACK TfrmZPXSetClk::UpDownSubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                                   DWORD_PTR data) {
-    if (message == WM_MOUSEMOVE) reinterpret_cast<TfrmZPXSetClk*>(data)->UpDownMouseMove(static_cast<int>(id));
+LRESULT TfrmZPXSetClk::UpDownMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_MOUSEMOVE) UpDownMouseMove(GetDlgCtrlID(hwnd));
     return DefSubclassProc(hwnd, message, wParam, lParam);
 }
 
 // The arrows have no buddy (so they work while their edit is disabled); the
 // Up and Down keys in an edit step its arrow, from the value shown.
-LRESULT CALLBACK TfrmZPXSetClk::EditSubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                                 DWORD_PTR data) {
+LRESULT TfrmZPXSetClk::EditMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if ((message == WM_KEYDOWN || message == WM_KEYUP) && (wParam == VK_UP || wParam == VK_DOWN)) {
-        reinterpret_cast<TfrmZPXSetClk*>(data)->EditArrowKey(static_cast<int>(id), message, wParam, lParam);
+        EditArrowKey(GetDlgCtrlID(hwnd), message, wParam, lParam);
         return 0;
     }
     return DefSubclassProc(hwnd, message, wParam, lParam);
@@ -383,10 +396,10 @@ void TfrmZPXSetClk::bWriteTimeClick() {
     settings_.nFlicker = fields.words[4];
 
     if (drive && writeSettings(drive, CameraSettingsWriter::kClockTool, fields)) {
-        ShowMessage(kSuccessText, "Success", MB_OK | MB_ICONINFORMATION);
+        ShowMessage(Tr(kOstelWritten), Tr(kOstelSuccess), MB_OK | MB_ICONINFORMATION);
         Close(IDOK);
     } else {
-        ShowMessage(kErrorText, "Error", MB_OK | MB_ICONERROR);
+        ShowMessage(Tr(kOstelNoCameraFolder), Tr(kOstelError), MB_OK | MB_ICONERROR);
     }
 }
 

@@ -38,6 +38,7 @@ public:
     const ClockToolSettings& Settings() const { return settings_; }
 
 protected:
+    void Relabel() override;
     bool OnInitDialog() override;
     bool OnCommand(int id, int code, HWND control) override;
     bool OnVScroll(HWND bar, int code, int pos) override;
@@ -73,10 +74,9 @@ private:
 
     void EditArrowKey(int editId, UINT message, WPARAM key, LPARAM flags);
 
-    static LRESULT CALLBACK EditSubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                             DWORD_PTR data);
-    static LRESULT CALLBACK UpDownSubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                               DWORD_PTR data);
+    // The interval edits' and arrows' own messages.
+    LRESULT EditMessage(HWND edit, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT UpDownMessage(HWND upDown, UINT message, WPARAM wParam, LPARAM lParam);
 
     ProfileFile ini_;
     ClockToolSettings settings_;

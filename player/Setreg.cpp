@@ -9,16 +9,15 @@
 #include <utility>
 
 #include "player/SetregResource.h"
+#include "player/strings/PlayerStrings.h"
 #include "winui/Controls.h"
 #include "winui/IntervalFields.h"
+#include "winui/Subclass.h"
 
 namespace ardeno {
 
 namespace setreg {
 
-const char kNoDirText[] =
-    "Could not create directory for Camera Settings.  Please make sure you have selected the USB flash drive and "
-    "connected it to the PC";
 
 void KeepIntervalsRising(int32_t (&intervals)[3]) {
     if (intervals[0] >= intervals[1]) intervals[1] = intervals[0] + 1;
@@ -71,6 +70,35 @@ constexpr std::initializer_list<int> kFlickerIds = {IDC_rgFlicker0, IDC_rgFlicke
 constexpr std::initializer_list<int> kResolutionIds = {IDC_rgResolutionSelect0, IDC_rgResolutionSelect1,
                                                        IDC_rgResolutionSelect2};
 
+using namespace strings;
+
+constexpr winui::Label kLabels[] = {
+    {0, kSetregCaption},
+    {IDC_rgSwitch, kSetregSwitch},
+    {IDC_rgSwitch0, kSetregSwitch1},
+    {IDC_rgSwitch1, kSetregSwitch2},
+    {IDC_rgSwitch2, kSetregSwitch3},
+    {IDC_lblHours, kSetregHours},
+    {IDC_lblMinutes, kSetregMinutes},
+    {IDC_lblSeconds, kSetregSeconds},
+    {IDC_rgFlicker, kSetregBanding},
+    {IDC_rgFlicker0, kSetregBandingNone},
+    {IDC_rgFlicker1, kSetregBanding60},
+    {IDC_rgFlicker2, kSetregBanding50},
+    {IDC_cbLoop, kSetregLooping},
+    {IDC_cbExpoLock, kSetregExposureLock},
+    {IDC_cbIgnoreDark, kSetregIgnoreDark},
+    {IDC_lblDrive, kSetregFlashDrive},
+    {IDC_lblTime, kSetregSetTimeTo},
+    {IDC_rgResolutionSelect, kSetregResolution},
+    {IDC_rgResolutionSelect0, kSetregResolution1280},
+    {IDC_rgResolutionSelect1, kSetregResolution640},
+    {IDC_rgResolutionSelect2, kSetregResolution320},
+    {IDC_bOK, kSetregOk},
+    {IDC_bCancel, kSetregCancel},
+};
+constexpr int kTimeItems[] = {kSetregSystemTime, kSetregSystemTimePlus1, kSetregSystemTimePlus5};
+
 CameraClock SystemLocalTime() {
     SYSTEMTIME st{};
     GetLocalTime(&st);
@@ -92,6 +120,7 @@ using winui::UpDownSetRange;
 
 TfrmSetCamReg::TfrmSetCamReg(PlayerSettings& settings, MessageWindow* messages, HINSTANCE instance)
     : Dialog(instance, IDD_frmSetCamReg), settings_(settings), messages_(messages), entry_(kIntervalLimits) {
+    UseStrings(PlayerStrings());
     localTime = SystemLocalTime;
     writeFile = [](char drive, const CameraSettingsFields& fields) {
         return WriteCameraSettingsFile(drive, CameraSettingsWriter::kPlayer, fields);
@@ -100,19 +129,22 @@ TfrmSetCamReg::TfrmSetCamReg(PlayerSettings& settings, MessageWindow* messages, 
 
 // --- Window plumbing --------------------------------------------------------
 
+void TfrmSetCamReg::Relabel() {
+    winui::ApplyLabels(Handle(), *Strings(), kLabels);
+    winui::ApplyItems(Item(IDC_cbTime), *Strings(), kTimeItems);
+}
+
 bool TfrmSetCamReg::OnInitDialog() {
     result_ = 0;
     UpDownSetRange(Item(IDC_udMinutes), 0, 60);
     UpDownSetRange(Item(IDC_udSeconds), 0, 60);
-    const auto self = reinterpret_cast<DWORD_PTR>(this);
-    SetWindowSubclass(Item(IDC_edtHours), EditProc, 0, self);
-    SetWindowSubclass(Item(IDC_edtMinutes), EditProc, 0, self);
-    SetWindowSubclass(Item(IDC_edtSeconds), EditProc, 1, self);
-    for (int id : {IDC_udHours, IDC_udMinutes, IDC_udSeconds}) SetWindowSubclass(Item(id), UpDownProc, id, self);
-
-    for (const char* text : {"System Time", "System Time + 1 Min.", "System Time + 5 Min."}) {
-        winui::ComboAdd(Item(IDC_cbTime), text);
+    for (int id : {IDC_edtHours, IDC_edtMinutes, IDC_edtSeconds}) {
+        winui::Subclass(Item(id), this, &TfrmSetCamReg::EditMessage);
     }
+    for (int id : {IDC_udHours, IDC_udMinutes, IDC_udSeconds}) {
+        winui::Subclass(Item(id), this, &TfrmSetCamReg::UpDownMessage);
+    }
+
     drives_.Attach(Item(IDC_cbDrive));
 
     // What the previous showing left behind.
@@ -201,9 +233,7 @@ bool TfrmSetCamReg::OnClose() {
     return true;
 }
 
-LRESULT CALLBACK TfrmSetCamReg::EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                         DWORD_PTR data) {
-    auto* self = reinterpret_cast<TfrmSetCamReg*>(data);
+LRESULT TfrmSetCamReg::EditMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_GETDLGCODE: {
             // Enter belongs to the key filter, not to the default button.
@@ -220,10 +250,7 @@ LRESULT CALLBACK TfrmSetCamReg::EditProc(HWND hwnd, UINT message, WPARAM wParam,
             if (wParam == VK_RETURN) return 0;
             break;
         case WM_CHAR:
-            if (!self->edtKeyPress(hwnd, static_cast<wchar_t>(wParam))) return 0;
-            break;
-        case WM_NCDESTROY:
-            RemoveWindowSubclass(hwnd, EditProc, id);
+            if (!edtKeyPress(hwnd, static_cast<wchar_t>(wParam))) return 0;
             break;
         default:
             break;
@@ -231,11 +258,8 @@ LRESULT CALLBACK TfrmSetCamReg::EditProc(HWND hwnd, UINT message, WPARAM wParam,
     return DefSubclassProc(hwnd, message, wParam, lParam);
 }
 
-LRESULT CALLBACK TfrmSetCamReg::UpDownProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                           DWORD_PTR data) {
-    auto* self = reinterpret_cast<TfrmSetCamReg*>(data);
-    if (message == WM_MOUSEMOVE) self->udMouseMove(static_cast<int>(id));
-    if (message == WM_NCDESTROY) RemoveWindowSubclass(hwnd, UpDownProc, id);
+LRESULT TfrmSetCamReg::UpDownMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_MOUSEMOVE) udMouseMove(GetDlgCtrlID(hwnd));
     return DefSubclassProc(hwnd, message, wParam, lParam);
 }
 
@@ -385,7 +409,7 @@ void TfrmSetCamReg::bOKClick() {
         if (messages_) {
             messages_->ShowMessage(0);
         } else {
-            ShowMessage(setreg::kNoDirText, "Error", MB_OK | MB_ICONERROR);
+            ShowMessage(Tr(kMsgNoCameraFolder), Tr(kStrError), MB_OK | MB_ICONERROR);
         }
     }
     Finish(IDOK);

@@ -25,8 +25,6 @@ struct MessageWindow {
 
 namespace setreg {
 
-// The English text of message 0, shown when no message window is given.
-extern const char kNoDirText[];
 
 // Each position's interval is longer than the one before; -1 in position 3
 // is left alone.
@@ -62,16 +60,16 @@ public:
     std::function<bool(char, const CameraSettingsFields&)> writeFile;  // default: the player's file
 
 protected:
+    void Relabel() override;
     bool OnInitDialog() override;
     bool OnCommand(int id, int code, HWND control) override;
     bool OnVScroll(HWND bar, int code, int pos) override;
     bool OnClose() override;
 
 private:
-    static LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                     DWORD_PTR data);
-    static LRESULT CALLBACK UpDownProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                       DWORD_PTR data);
+    // The interval edits' and arrows' own messages.
+    LRESULT EditMessage(HWND edit, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT UpDownMessage(HWND upDown, UINT message, WPARAM wParam, LPARAM lParam);
 
     // Handlers.
     void FormShow();
