@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -52,9 +53,9 @@ TEST(WineFonts, TahomaAndMarlettAreInstalled) {
     }
 }
 
-// Each character drawn alone in Tahoma into a white 24-bit DIB: the pixels
-// of every glyph, and whether it left any ink.
-std::vector<std::vector<uint8_t>> DrawEach(const std::wstring& text, std::vector<bool>* inked) {
+// Each character drawn alone in Tahoma into a white 24-bit DIB: a hash of
+// the pixels of every glyph, and whether it left any ink.
+std::vector<uint64_t> DrawEach(const std::wstring& text, std::vector<bool>* inked) {
     constexpr int kSize = 40;
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
@@ -73,15 +74,19 @@ std::vector<std::vector<uint8_t>> DrawEach(const std::wstring& text, std::vector
     SetBkMode(dc, TRANSPARENT);
     const size_t bytes = static_cast<size_t>((kSize * 3 + 3) & ~3) * kSize;
     const RECT all{0, 0, kSize, kSize};
-    std::vector<std::vector<uint8_t>> glyphs;
+    std::vector<uint64_t> glyphs;
     for (wchar_t c : text) {
         FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
         TextOutW(dc, 4, 4, &c, 1);
         GdiFlush();
         const auto* p = static_cast<const uint8_t*>(bits);
-        glyphs.emplace_back(p, p + bytes);
+        uint64_t hash = 14695981039346656037ull;  // FNV-1a
         bool ink = false;
-        for (size_t i = 0; i < bytes && !ink; ++i) ink = p[i] != 0xFF;
+        for (size_t i = 0; i < bytes; ++i) {
+            hash = (hash ^ p[i]) * 1099511628211ull;
+            ink |= p[i] != 0xFF;
+        }
+        glyphs.push_back(hash);
         inked->push_back(ink);
     }
     SelectObject(dc, oldFont);
@@ -99,7 +104,7 @@ TEST(WineFonts, CjkTextInTahomaDrawsRealGlyphs) {
     std::vector<bool> inked;
     const auto glyphs = DrawEach(text, &inked);
     for (size_t i = 0; i < text.size(); ++i) EXPECT_TRUE(inked[i]) << "character " << i << " drew nothing";
-    const std::set<std::vector<uint8_t>> distinct(glyphs.begin(), glyphs.end());
+    const std::set<uint64_t> distinct(glyphs.begin(), glyphs.end());
     EXPECT_EQ(distinct.size(), text.size());
 }
 
