@@ -2,6 +2,8 @@
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
+# make bench QUICK=1: one short round per comparison (CI's smoke)
+QUICK ?=
 
 .PHONY: all bootstrap build native win64 win32 cli run test fuzz bench clean
 
@@ -38,7 +40,7 @@ fuzz: bootstrap
 	@./scripts/fuzz.sh $(FUZZ_SECONDS)
 
 bench: bootstrap
-	@./scripts/bench.sh
+	@./scripts/bench.sh $(if $(QUICK),--quick)
 
 clean:
 	rm -rf build

@@ -1,12 +1,34 @@
 // Benchmarks against the peer libraries, measured in the same run.
+// usage: ardeno_bench [--quick] [FIXTURE_DIR]
+#include <cstdio>
+#include <cstring>
 #include <string>
 
-void RunJpegBench(const std::string& dir);
-void RunStreamBench(const std::string& dir);
+#include "bench/BenchPace.h"
+
+bool RunJpegBench(const std::string& dir);
+bool RunStreamBench(const std::string& dir);
+
+namespace {
+BenchPace pace;
+}
+
+const BenchPace& Pace() {
+    return pace;
+}
 
 int main(int argc, char** argv) {
-    const std::string dir = argc > 1 ? argv[1] : "build/bench/fixtures";
-    RunJpegBench(dir);
-    RunStreamBench(dir);
-    return 0;
+    std::string dir = "build/bench/fixtures";
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--quick") == 0) {
+            pace = {1, 0.02, 0.05, 0.02};
+        } else {
+            dir = argv[i];
+        }
+    }
+    if (Pace().rounds == 1) std::printf("quick mode: one short round each, ratios are rough\n");
+    bool ok = RunJpegBench(dir);
+    ok &= RunStreamBench(dir);
+    if (!ok) std::printf("some comparisons failed\n");
+    return ok ? 0 : 1;
 }

@@ -2,18 +2,18 @@
 // full decode (libjpeg-turbo with the fast integer DCT, fast upsampling and
 // BGR output) and the DC-only decode of the motion search (libjpeg-turbo's
 // 1/8-scaled decode), plus opening a 100,000-frame event recording.
-#include <jpeglib.h>
-
 #include <algorithm>
 #include <chrono>
 #include <csetjmp>
-#include <cstdio>  // jpeglib.h needs FILE
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "bench/BenchPace.h"
 #include "imaging/Jpgfuncs.h"
 #include "recording/AviRecording.h"
+#include "tools/JpegLib.h"
 
 using namespace ardeno;
 using Clock = std::chrono::steady_clock;
@@ -64,9 +64,9 @@ double MeasureOnce(size_t frameCount, const std::function<void(size_t)>& decodeO
 std::pair<double, double> MeasurePair(size_t frameCount, const std::function<void(size_t)>& ours,
                                       const std::function<void(size_t)>& peer) {
     double bestOurs = 0, bestPeer = 0;
-    for (int round = 0; round < 5; ++round) {
-        bestOurs = std::max(bestOurs, MeasureOnce(frameCount, ours, 0.3));
-        bestPeer = std::max(bestPeer, MeasureOnce(frameCount, peer, 0.3));
+    for (int round = 0; round < Pace().rounds; ++round) {
+        bestOurs = std::max(bestOurs, MeasureOnce(frameCount, ours, Pace().roundSeconds));
+        bestPeer = std::max(bestPeer, MeasureOnce(frameCount, peer, Pace().roundSeconds));
     }
     return {bestOurs, bestPeer};
 }
@@ -123,9 +123,9 @@ void Report(const char* what, double ours, double peer) {
                 ours / peer);
 }
 
-void BenchFullAndDc(const std::string& path, const char* label) {
+bool BenchFullAndDc(const std::string& path, const char* label) {
     Frames frames = LoadFrames(path);
-    if (frames.data.empty()) return;
+    if (frames.data.empty()) return false;
     FrameMetadata metadata;
     JpegDecoder decoder(&metadata);
     decoder.PrepareDecoderTables();
@@ -163,10 +163,11 @@ void BenchFullAndDc(const std::string& path, const char* label) {
             if (!peer.Decode(frames.data[i], 8)) ++bad;
         });
     Report((std::string("DC image ") + label + " (peer 1/8)").c_str(), oursDc, theirsDc);
-    if (bad) std::printf("  warning: %d decodes failed\n", bad);
+    if (bad) std::printf("  %d decodes failed\n", bad);
+    return bad == 0;
 }
 
-void BenchOpen(const std::string& path) {
+bool BenchOpen(const std::string& path) {
     FrameMetadata metadata;
     JpegDecoder decoder(&metadata);
     AviRecording recording(decoder, metadata);
@@ -178,21 +179,24 @@ void BenchOpen(const std::string& path) {
     do {
         if (recording.OpenRecording(path) != 0) {
             std::printf("OpenRecording failed on %s\n", path.c_str());
-            return;
+            return false;
         }
         frames = recording.Info().frameCount;
         events = metadata.eventFrameList.size();
         ++opens;
         elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    } while (elapsed < 2.0);
+    } while (elapsed < Pace().openSeconds);
     std::printf("OpenRecording, %d-frame event recording (%zu events): %.1f ms per open, %.0f frames/s\n", frames,
                 events, 1000 * elapsed / opens, frames * opens / elapsed);
+    return true;
 }
 
 }  // namespace
 
-void RunJpegBench(const std::string& dir) {
-    BenchFullAndDc(dir + "/vga.avi", "640x480");
-    BenchFullAndDc(dir + "/sxga.avi", "1280x1024");
-    BenchOpen(dir + "/events100k.avi");
+// False when a comparison could not run.
+bool RunJpegBench(const std::string& dir) {
+    bool ok = BenchFullAndDc(dir + "/vga.avi", "640x480");
+    ok &= BenchFullAndDc(dir + "/sxga.avi", "1280x1024");
+    ok &= BenchOpen(dir + "/events100k.avi");
+    return ok;
 }

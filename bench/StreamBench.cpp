@@ -13,6 +13,7 @@ extern "C" {
 #include <string>
 #include <vector>
 
+#include "bench/BenchPace.h"
 #include "imaging/Deblock.h"
 #include "stream/Mpeg4Decoder.h"
 #include "stream/RawStream.h"
@@ -26,13 +27,14 @@ double Seconds(Clock::time_point since) {
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
-// Pictures per second of whole passes over the stream, for at least 0.3 s.
+// Pictures per second of whole passes over the stream, for at least one
+// round's time.
 template <typename Pass>
 double PicturesPerSecond(Pass pass) {
     int64_t pictures = 0;
     const auto start = Clock::now();
     do pictures += pass();
-    while (Seconds(start) < 0.3);
+    while (Seconds(start) < Pace().roundSeconds);
     return pictures / Seconds(start);
 }
 
@@ -95,7 +97,10 @@ private:
 
 }  // namespace
 
-void RunStreamBench(const std::string& dir) {
+// False when a comparison could not run or the two decoders disagree on
+// the number of pictures.
+bool RunStreamBench(const std::string& dir) {
+    bool ok = true;
     for (const char* name : {"vga.m4v", "hd720.m4v"}) {
         const std::string path = dir + "/" + name;
         std::ifstream f(path, std::ios::binary);
@@ -104,6 +109,7 @@ void RunStreamBench(const std::string& dir) {
         RawStream stream(decoder);
         if (bytes.empty() || stream.OpenRawStream(path) <= 0) {
             std::printf("cannot open %s\n", path.c_str());
+            ok = false;
             continue;
         }
         auto oursPass = [&] {
@@ -117,7 +123,7 @@ void RunStreamBench(const std::string& dir) {
         FfmpegDecoder peer(bytes);
         double ours = 0, theirs = 0;
         int oursCount = oursPass(), peerCount = peer.Pass();
-        for (int round = 0; round < 5; ++round) {
+        for (int round = 0; round < Pace().rounds; ++round) {
             ours = std::max(ours, PicturesPerSecond(oursPass));
             theirs = std::max(theirs, PicturesPerSecond([&] { return peer.Pass(); }));
         }
@@ -125,6 +131,7 @@ void RunStreamBench(const std::string& dir) {
         std::snprintf(label, sizeof label, "stream decode %dx%d", decoder.Width(), decoder.Height());
         std::printf("%-34s ours %9.1f pps   FFmpeg mpeg4     %9.1f pps   ratio ours/peer %.2f  (%d/%d pictures)\n",
                     label, ours, theirs, ours / theirs, oursCount, peerCount);
+        if (oursCount == 0 || oursCount != peerCount) ok = false;
 
         // The post-filter on a copy of the last picture, as the display does.
         const int32_t w = decoder.Width(), h = decoder.Height();
@@ -137,9 +144,10 @@ void RunStreamBench(const std::string& dir) {
             do {
                 DeblockPicture(y.data(), u.data(), v.data(), w, h, method, 8);
                 ++runs;
-            } while (Seconds(start) < 0.5);
+            } while (Seconds(start) < Pace().filterSeconds);
             std::printf("  post-filter method %d, %dx%d: %.3f ms per picture\n", method, w, h,
                         1000 * Seconds(start) / runs);
         }
     }
+    return ok;
 }

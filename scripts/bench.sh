@@ -1,8 +1,12 @@
 #!/bin/bash
 # Decoding speed against the peer libraries, measured in the same run and
 # printed as ratios ours/peer. Fixtures come from the native fixture tool.
+# usage: bench.sh [--quick]   (or BENCH_QUICK=1): each comparison runs one
+# short round, enough to prove it builds and runs, not to compare speeds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+quick=${BENCH_QUICK:-}
+[ "${1:-}" = --quick ] && quick=1
 JOBS=$(nproc)
 cmake --preset native >/dev/null
 cmake --build build/native -j"$JOBS" --target ardeno-fixture
@@ -27,4 +31,4 @@ make_stream() {
 }
 make_stream "$FIX/vga.m4v" --width 640 --height 480 --frames 60 --gop 12 --qscale 4 --scene detail
 make_stream "$FIX/hd720.m4v" --width 1280 --height 720 --frames 40 --gop 12 --qscale 4 --scene colour
-build/bench/bin/ardeno_bench "$FIX"
+build/bench/bin/ardeno_bench ${quick:+--quick} "$FIX"

@@ -13,7 +13,8 @@ cmake --preset native >/dev/null
 cmake --build build/native -j"$JOBS"
 
 step "native tests"
-ctest --test-dir build/native --output-on-failure
+# The unit and the peer tests side by side.
+ctest --test-dir build/native --output-on-failure --parallel "$JOBS"
 
 step "win64 build"
 cmake --preset win64 >/dev/null

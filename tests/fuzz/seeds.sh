@@ -6,7 +6,7 @@ ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 TOOL=$ROOT/build/native/bin/ardeno-fixture
 target=$1
 corpus=$2
-[ -x "$TOOL" ] || exit 0
+[ -x "$TOOL" ] || { echo "seeds.sh: no fixture tool at $TOOL" >&2; exit 1; }
 [ -n "$(ls -A "$corpus" 2>/dev/null)" ] && exit 0
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -17,8 +17,8 @@ fuzz_avi_reader)
     "$TOOL" avi "$corpus/nomovi.avi" --width 24 --height 24 --frames 2 --no-movi --date-record --rtcd 0
     ;;
 fuzz_frame_decoder)
-    for spec in "32 32 50 colour" "40 24 90 detail" "16 16 75 flat"; do
-        set -- $spec
+    for frame in "32 32 50 colour" "40 24 90 detail" "16 16 75 flat"; do
+        set -- $frame
         "$TOOL" jpeg "$tmp/f.jpg" --width "$1" --height "$2" --quality "$3" --scene "$4" --frame 1 --date-record --rtcd 1
         { printf "\\x$(printf %02x $(($1 - 1)))\\x$(printf %02x $(($2 - 1)))"; cat "$tmp/f.jpg"; } > "$corpus/$1x$2-$4"
     done

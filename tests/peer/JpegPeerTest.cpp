@@ -3,7 +3,6 @@
 // and qualities; ffprobe must read the same recordings with the same frame
 // count and size.
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +15,7 @@
 
 #include "imaging/Jpgfuncs.h"
 #include "recording/AviRecording.h"
+#include "tools/JpegLib.h"
 
 using namespace ardeno;
 
