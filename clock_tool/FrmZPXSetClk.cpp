@@ -198,11 +198,9 @@ bool TfrmZPXSetClk::OnCommand(int id, int code, HWND) {
             if (code == EN_CHANGE) edtHoursChange();
             return true;
         case IDC_edtMinutes:
-            if (code == EN_CHANGE) edtMinutesChange();
             if (code == EN_KILLFOCUS) edtMinutesExit();
             return true;
         case IDC_edtSeconds:
-            if (code == EN_CHANGE) edtSecondsChange();
             if (code == EN_KILLFOCUS) edtSecondsExit();
             return true;
         case IDC_rgLowLightOn:
@@ -289,10 +287,6 @@ void TfrmZPXSetClk::udSecondsClick() {
 }
 
 // Typed minutes and seconds count once their edit is left.
-void TfrmZPXSetClk::edtMinutesChange() {}
-
-void TfrmZPXSetClk::edtSecondsChange() {}
-
 void TfrmZPXSetClk::edtMinutesExit() {
     ShowStep(entry_.MinutesLeft(GetInt(Item(IDC_edtMinutes))));
 }

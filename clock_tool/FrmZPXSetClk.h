@@ -52,10 +52,8 @@ private:
     void udHoursClick();
     void edtHoursChange();
     void udMinutesClick();
-    void edtMinutesChange();
     void edtMinutesExit();
     void udSecondsClick();
-    void edtSecondsChange();
     void edtSecondsExit();
     void UpDownMouseMove(int upDownId);
     void rgLowLightClick();

@@ -171,11 +171,9 @@ bool TfrmSetCamReg::OnCommand(int id, int code, HWND) {
             if (code == EN_CHANGE) edtHoursChange();
             return true;
         case IDC_edtMinutes:
-            if (code == EN_CHANGE) edtMinutesChange();
             if (code == EN_KILLFOCUS) edtMinutesExit();
             return true;
         case IDC_edtSeconds:
-            if (code == EN_CHANGE) edtSecondsChange();
             if (code == EN_KILLFOCUS) edtSecondsExit();
             return true;
         case IDC_rgFlicker0:
@@ -318,8 +316,6 @@ void TfrmSetCamReg::udMinutesClick(int position) {
 }
 
 // Typed minutes and seconds count once their edit is left.
-void TfrmSetCamReg::edtMinutesChange() {}
-
 void TfrmSetCamReg::edtMinutesExit() {
     ShowStep(entry_.MinutesLeft(ReadNumber(IDC_edtMinutes)));
 }
@@ -327,8 +323,6 @@ void TfrmSetCamReg::edtMinutesExit() {
 void TfrmSetCamReg::udSecondsClick(int position) {
     ShowStep(entry_.SecondsArrow(position, ReadNumber(IDC_edtSeconds)));
 }
-
-void TfrmSetCamReg::edtSecondsChange() {}
 
 void TfrmSetCamReg::edtSecondsExit() {
     ShowStep(entry_.SecondsLeft(ReadNumber(IDC_edtSeconds)));

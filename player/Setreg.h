@@ -77,10 +77,8 @@ private:
     void udHoursClick(int position);
     void edtHoursChange();
     void udMinutesClick(int position);
-    void edtMinutesChange();
     void edtMinutesExit();
     void udSecondsClick(int position);
-    void edtSecondsChange();
     void edtSecondsExit();
     bool edtKeyPress(HWND edit, wchar_t key);  // false: swallowed
     void udMouseMove(int upDownId);
