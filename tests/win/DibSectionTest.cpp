@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "tests/win/Canvas.h"
 #include "tests/win/ToolkitTestResource.h"
 #include "winui/Dialog.h"
 #include "winui/DibSection.h"
@@ -35,35 +36,9 @@ COLORREF Source(const DecodedFrame& frame, int x, int y) {
     return RGB(p[2], p[1], p[0]);
 }
 
-// A 32-bit memory bitmap to paint into, read back directly.
-struct Canvas {
-    Canvas(int width, int height) : width(width), height(height) {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        dc = CreateCompatibleDC(nullptr);
-        bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
-        old = SelectObject(dc, bitmap);
-        for (int i = 0; i < width * height; ++i) bits[i] = 0x010203;  // kBackground as 0x00RRGGBB
-    }
-    ~Canvas() {
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
-    COLORREF At(int x, int y) const {
-        GdiFlush();
-        const uint32_t v = bits[y * width + x];
-        return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
-    }
-    int width, height;
-    HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ old = nullptr;
-    uint32_t* bits = nullptr;
+// Memory bitmaps to paint into start out in the background colour.
+struct Canvas : ardeno::wintest::Canvas {
+    Canvas(int width, int height) : ardeno::wintest::Canvas(width, height, 0x010203) {}
 };
 
 // Every destination pixel of `dest` shows the source pixel it covers at
@@ -71,8 +46,8 @@ struct Canvas {
 void ExpectPainted(const Canvas& canvas, const DibSection& dib, POINT at, int zoom) {
     const DecodedFrame frame = dib.Frame();
     int wrong = 0;
-    for (int y = 0; y < canvas.height; ++y) {
-        for (int x = 0; x < canvas.width; ++x) {
+    for (int y = 0; y < canvas.Height(); ++y) {
+        for (int x = 0; x < canvas.Width(); ++x) {
             const int sx = x - at.x, sy = y - at.y;
             const bool inside = sx >= 0 && sy >= 0 && sx < dib.Width() * zoom && sy < dib.Height() * zoom;
             const COLORREF want = inside ? Source(frame, sx / zoom, sy / zoom) : kBackground;
@@ -107,7 +82,7 @@ TEST(WinuiDibSection, FrameViewIsTopDownTwentyFourBitPaddedRows) {
     // Row 0 of the view is the top row on screen.
     FillPattern(frame);
     Canvas canvas(5, 3);
-    ASSERT_TRUE(dib.Paint(canvas.dc, {0, 0, 5, 3}));
+    ASSERT_TRUE(dib.Paint(canvas.Dc(), {0, 0, 5, 3}));
     EXPECT_EQ(canvas.At(0, 0), Source(frame, 0, 0));
     EXPECT_EQ(canvas.At(4, 2), Source(frame, 4, 2));
 
@@ -122,11 +97,11 @@ TEST(WinuiDibSection, PaintsAtOneHundredAndTwoHundredPercent) {
     FillPattern(dib.Frame());
 
     Canvas plain(12, 10);
-    ASSERT_TRUE(dib.Paint(plain.dc, {2, 3, 9, 8}));
+    ASSERT_TRUE(dib.Paint(plain.Dc(), {2, 3, 9, 8}));
     ExpectPainted(plain, dib, {2, 3}, 1);
 
     Canvas doubled(20, 14);
-    ASSERT_TRUE(dib.Paint(doubled.dc, {3, 2, 17, 12}));
+    ASSERT_TRUE(dib.Paint(doubled.Dc(), {3, 2, 17, 12}));
     ExpectPainted(doubled, dib, {3, 2}, 2);
 }
 
@@ -177,7 +152,7 @@ TEST(WinuiDibSection, PaintsIntoAWindowOnScreen) {
         winui::PumpWaitingMessages();
         RedrawWindow(window.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
         HDC dc = GetDC(window.Handle());
-        BitBlt(shot.dc, 0, 0, shot.width, shot.height, dc, from.x, from.y, SRCCOPY);
+        BitBlt(shot.Dc(), 0, 0, shot.Width(), shot.Height(), dc, from.x, from.y, SRCCOPY);
         ReleaseDC(window.Handle(), dc);
     } while (shot.At(10, 10) != Source(dib.Frame(), 0, 0) && GetTickCount() - start < 3000);
     ExpectPainted(shot, dib, {10, 10}, 2);

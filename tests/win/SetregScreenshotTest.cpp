@@ -12,6 +12,7 @@
 
 #include "player/Setreg.h"
 #include "player/SetregResource.h"
+#include "tests/win/Canvas.h"
 #include "tests/win/WindowDriver.h"
 
 using namespace ardeno;
@@ -123,34 +124,21 @@ TEST(SetregScreenshot, DialogIsPaintedAndSaved) {
     const int width = rc.right - rc.left, height = rc.bottom - rc.top;
     ASSERT_GT(width, 100);
     ASSERT_GT(height, 100);
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    ASSERT_NE(bitmap, nullptr);
-    HGDIOBJ old = SelectObject(memory, bitmap);
+    wintest::Canvas canvas(width, height);
+    ASSERT_TRUE(canvas.Valid());
     // What the screen shows (PrintWindow leaves the controls out under Wine).
-    BitBlt(memory, 0, 0, width, height, screen, rc.left, rc.top, SRCCOPY);
-    GdiFlush();
+    HDC screen = GetDC(nullptr);
+    BitBlt(canvas.Dc(), 0, 0, width, height, screen, rc.left, rc.top, SRCCOPY);
+    ReleaseDC(nullptr, screen);
     std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
     std::set<uint32_t> colours;
-    const auto* pixels = static_cast<const uint32_t*>(bits);
+    const uint32_t* pixels = canvas.Pixels();
     for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) {
         rgb[i * 3] = static_cast<uint8_t>(pixels[i] >> 16);
         rgb[i * 3 + 1] = static_cast<uint8_t>(pixels[i] >> 8);
         rgb[i * 3 + 2] = static_cast<uint8_t>(pixels[i]);
         colours.insert(pixels[i] & 0xFFFFFF);
     }
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
     DestroyWindow(hwnd);
 
     // Text, frames and controls give many colours; a blank grab gives one.

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/win/Canvas.h"
+
 namespace {
 
 int CALLBACK CollectType(const LOGFONTW*, const TEXTMETRICW*, DWORD type, LPARAM found) {
@@ -53,47 +55,35 @@ TEST(WineFonts, TahomaAndMarlettAreInstalled) {
     }
 }
 
-// Each character drawn alone in Tahoma into a white 24-bit DIB: a hash of
-// the pixels of every glyph, and whether it left any ink.
+// Each character drawn alone in Tahoma on white: a hash of the pixels of
+// every glyph, and whether it left any ink.
 std::vector<uint64_t> DrawEach(const std::wstring& text, std::vector<bool>* inked) {
     constexpr int kSize = 40;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = kSize;
-    info.bmiHeader.biHeight = -kSize;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    void* bits = nullptr;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    ardeno::wintest::Canvas canvas(kSize, kSize);
+    const HDC dc = canvas.Dc();
     HFONT font = CreateFontW(-28, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                              CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, DEFAULT_PITCH, L"Tahoma");
     HGDIOBJ oldFont = SelectObject(dc, font);
     SetTextColor(dc, RGB(0, 0, 0));
     SetBkMode(dc, TRANSPARENT);
-    const size_t bytes = static_cast<size_t>((kSize * 3 + 3) & ~3) * kSize;
     const RECT all{0, 0, kSize, kSize};
     std::vector<uint64_t> glyphs;
     for (wchar_t c : text) {
         FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
         TextOutW(dc, 4, 4, &c, 1);
-        GdiFlush();
-        const auto* p = static_cast<const uint8_t*>(bits);
+        const uint32_t* p = canvas.Pixels();
         uint64_t hash = 14695981039346656037ull;  // FNV-1a
         bool ink = false;
-        for (size_t i = 0; i < bytes; ++i) {
-            hash = (hash ^ p[i]) * 1099511628211ull;
-            ink |= p[i] != 0xFF;
+        for (int i = 0; i < kSize * kSize; ++i) {
+            const uint32_t pixel = p[i] & 0xFFFFFF;
+            hash = (hash ^ pixel) * 1099511628211ull;
+            ink |= pixel != 0xFFFFFF;
         }
         glyphs.push_back(hash);
         inked->push_back(ink);
     }
     SelectObject(dc, oldFont);
     DeleteObject(font);
-    SelectObject(dc, oldBitmap);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
     return glyphs;
 }
 
