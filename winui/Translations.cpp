@@ -57,6 +57,68 @@ std::wstring Translator::WideText(int id) const {
     return Utf8ToWide(Text(id));
 }
 
+std::string_view Translator::FormatPattern(int id) const {
+    const std::string_view text = Text(id);
+    if (active_ == Language::kEnglish) return text;
+    const auto& english = tables_[Slot(Language::kEnglish)];
+    const auto slot = static_cast<size_t>(id);
+    if (id < 0 || slot >= english.size() || !english[slot]) return text;
+    const std::string_view original = english[slot];
+    const auto wanted = FormatArguments(original);
+    return wanted && FormatArguments(text) == wanted ? text : original;
+}
+
+std::optional<std::string> FormatArguments(std::string_view format) {
+    std::string arguments;
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') continue;
+        if (++i < format.size() && format[i] == '%') continue;
+        while (i < format.size() && std::string_view("-+ #0").find(format[i]) != std::string_view::npos) ++i;
+        if (i < format.size() && format[i] == '*') {
+            arguments += 'i';
+            ++i;
+        }
+        while (i < format.size() && isDigit(format[i])) ++i;
+        if (i < format.size() && format[i] == '.') {
+            ++i;
+            if (i < format.size() && format[i] == '*') {
+                arguments += 'i';
+                ++i;
+            }
+            while (i < format.size() && isDigit(format[i])) ++i;
+        }
+        std::string_view size;
+        for (std::string_view modifier : {"hh", "ll", "h", "l", "j", "z", "t", "L", "I64"}) {
+            if (format.substr(i, modifier.size()) == modifier) {
+                size = modifier;
+                i += modifier.size();
+                break;
+            }
+        }
+        if (i >= format.size()) return std::nullopt;
+        const char conversion = format[i];
+        if (std::string_view("diouxXc").find(conversion) != std::string_view::npos) {
+            if (size == "ll" || size == "j" || size == "I64") {
+                arguments += 'L';
+            } else if (size == "z" || size == "t") {
+                arguments += 'z';
+            } else {
+                arguments += size == "l" ? 'l' : 'i';
+            }
+        } else if (std::string_view("fFeEgGaA").find(conversion) != std::string_view::npos) {
+            arguments += size == "L" ? 'F' : 'f';
+        } else if (conversion == 's') {
+            arguments += 's';
+        } else if (conversion == 'p') {
+            arguments += 'p';
+        } else {
+            return std::nullopt;
+        }
+    }
+    return arguments;
+}
+
 std::vector<int> Translator::Ids() const {
     size_t longest = 0;
     for (const auto& table : tables_) longest = std::max(longest, table.size());

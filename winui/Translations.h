@@ -2,6 +2,8 @@
 #include <windows.h>
 
 #include <array>
+#include <cstdio>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -59,6 +61,26 @@ public:
     // for an id no table knows.
     std::string_view Text(int id) const;
     std::wstring WideText(int id) const;
+    // A format text ("%d", "%2.2d:%2.2d") filled in with printf's rules. A
+    // translation whose conversions differ from the English text's (a typo
+    // such as "%s" for "%d", one too many, a "%n") would read the arguments
+    // wrongly: the English text is used instead.
+    template <typename... Args>
+    std::string Format(int id, Args... args) const {
+        const std::string pattern(FormatPattern(id));
+        if constexpr (sizeof...(Args) == 0) {
+            return pattern;
+        } else {
+            const int length = std::snprintf(nullptr, 0, pattern.c_str(), args...);
+            if (length <= 0) return {};
+            std::string text(static_cast<size_t>(length) + 1, '\0');
+            std::snprintf(text.data(), text.size(), pattern.c_str(), args...);
+            text.resize(static_cast<size_t>(length));
+            return text;
+        }
+    }
+    // The text Format fills in for `id`.
+    std::string_view FormatPattern(int id) const;
     // Every id some table gives a text.
     std::vector<int> Ids() const;
 
@@ -74,6 +96,13 @@ private:
     Language active_ = Language::kEnglish;
     std::vector<Window*> windows_;
 };
+
+// The arguments a printf format text reads, one letter each ('i' int, 'l'
+// long, 'L' long long, 'z' size_t, 'f' double, 'F' long double, 's' text,
+// 'p' pointer; a '*' width or precision reads an 'i'); nothing for a text printf could not
+// use safely (a "%n", an unknown or unfinished conversion). Literal "%%"
+// reads nothing.
+std::optional<std::string> FormatArguments(std::string_view format);
 
 // A control of a window and the string shown on it; control 0 is the
 // window's own caption.

@@ -9,8 +9,10 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "clock_tool/FrmZPXSetClk.h"
@@ -157,16 +159,45 @@ TEST(WinuiTranslator, HintsAreShownTextsAndFollowTheLanguage) {
     DestroyWindow(window);
 }
 
+TEST(WinuiTranslator, FormatTextsReadTheirArgumentsAsEnglishDoes) {
+    EXPECT_EQ(winui::FormatArguments("%d/%2.2d/%2.2d"), "iii");
+    EXPECT_EQ(winui::FormatArguments("100%% at %-5.1f %s %*d %lld %zu"), "fsiiLz");
+    EXPECT_EQ(winui::FormatArguments("no conversions"), "");
+    for (const char* unsafe : {"%n", "%", "50 %", "%q", "%5.", "%l"}) {
+        EXPECT_EQ(winui::FormatArguments(unsafe), std::nullopt) << unsafe;
+    }
+
+    const TextEntry english[] = {{1, "Frame %d of %d"}, {2, "%2.2d:%2.2d"}, {3, "Plain"}};
+    const TextEntry japanese[] = {{1, "%d / %d \u30D5\u30EC\u30FC\u30E0"}, {2, "%s:%2.2d"}};
+    const TextEntry korean[] = {{1, "%d %d %d"}, {2, "%d\uC2DC %d\uBD84"}};
+    Translator strings(english);
+    strings.SetTable(Language::kJapanese, japanese);
+    strings.SetTable(Language::kKorean, korean);
+    EXPECT_EQ(strings.Format(1, 3, 10), "Frame 3 of 10");
+    EXPECT_EQ(strings.Format(3), "Plain");
+    strings.SetLanguage(4);
+    EXPECT_EQ(strings.Format(1, 3, 10), "3 / 10 \u30D5\u30EC\u30FC\u30E0");
+    // "%s" would take the hour for a pointer: the English text instead.
+    EXPECT_EQ(strings.Format(2, 7, 5), "07:05");
+    strings.SetLanguage(5);
+    EXPECT_EQ(strings.Format(1, 3, 10), "Frame 3 of 10");  // reads one argument too many
+    EXPECT_EQ(strings.Format(2, 7, 5), "7\uC2DC 5\uBD84");
+}
+
 TEST(PlayerStringTables, EnglishIsCompleteAndTheOthersAddNoNewIds) {
-    std::set<int> english;
+    std::map<int, std::string_view> english;
     for (const TextEntry& entry : strings::EnglishTexts()) {
-        EXPECT_TRUE(english.insert(entry.id).second) << "id " << entry.id << " twice";
+        EXPECT_TRUE(english.emplace(entry.id, entry.text ? entry.text : "").second) << "id " << entry.id << " twice";
         EXPECT_TRUE(entry.text && *entry.text) << "id " << entry.id << " has no English text";
     }
     EXPECT_GT(english.size(), 25u);
     for (auto table : {strings::TraditionalChineseTexts(), strings::SimplifiedChineseTexts(), strings::JapaneseTexts(),
                        strings::KoreanTexts()}) {
-        for (const TextEntry& entry : table) EXPECT_TRUE(english.count(entry.id)) << "id " << entry.id;
+        for (const TextEntry& entry : table) {
+            EXPECT_TRUE(english.count(entry.id)) << "id " << entry.id;
+            // A translated format text reads the same arguments as the English one.
+            EXPECT_EQ(winui::FormatArguments(entry.text), winui::FormatArguments(english[entry.id])) << entry.text;
+        }
     }
 }
 
