@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace ardeno {
@@ -27,5 +28,22 @@ enum class WriteOutcome {
 // (fsync, FlushFileBuffers: a removable drive may report a lost write only
 // then) and closes it. A partly written file is left as it is.
 WriteOutcome WriteNewFile(const std::string& pathUtf8, const void* data, size_t size);
+
+// Renames `fromUtf8` to `toUtf8` in one step, replacing a file of that name
+// (rename; MoveFileExW with MOVEFILE_REPLACE_EXISTING): a reader sees the old
+// file or the new one, never a part. Both must be on the same volume.
+bool ReplaceFileWith(const std::string& fromUtf8, const std::string& toUtf8);
+
+// Deletes a file; false when it cannot be deleted or does not exist.
+bool RemoveFile(const std::string& pathUtf8);
+
+// The file's creation time as a Windows file time (100 ns units since 1601).
+// POSIX file systems that keep no birth time give the last change of content.
+bool FileCreationTime(const std::string& pathUtf8, int64_t& fileTime);
+
+// The system's text for the last error of the calling thread (errno,
+// GetLastError). Read it right after the call that failed: any later system
+// call may change it.
+std::string LastErrorText();
 
 }  // namespace ardeno

@@ -5,7 +5,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <type_traits>
 
 #include "platform/FileSystem.h"
 
@@ -84,6 +88,64 @@ WriteOutcome WriteNewFile(const std::string& pathUtf8, const void* data, size_t 
     if (ok) ok = SyncToDevice(fd);
     if (::close(fd) != 0) ok = false;
     return ok ? WriteOutcome::kWritten : WriteOutcome::kFailed;
+}
+
+namespace {
+
+bool IsUsablePath(const std::string& pathUtf8) {
+    if (pathUtf8.empty() || pathUtf8.find('\0') != std::string::npos) {
+        errno = EINVAL;
+        return false;
+    }
+    return true;
+}
+
+// Seconds from 1601 (the Windows file time epoch) to 1970.
+constexpr int64_t kUnixEpochInFileTimeSeconds = 11644473600;
+
+int64_t ToFileTime(int64_t seconds, int64_t nanoseconds) {
+    return (seconds + kUnixEpochInFileTimeSeconds) * 10000000 + nanoseconds / 100;
+}
+
+}  // namespace
+
+bool ReplaceFileWith(const std::string& fromUtf8, const std::string& toUtf8) {
+    if (!IsUsablePath(fromUtf8) || !IsUsablePath(toUtf8)) return false;
+    return ::rename(fromUtf8.c_str(), toUtf8.c_str()) == 0;
+}
+
+bool RemoveFile(const std::string& pathUtf8) {
+    if (!IsUsablePath(pathUtf8)) return false;
+    return ::unlink(pathUtf8.c_str()) == 0;
+}
+
+bool FileCreationTime(const std::string& pathUtf8, int64_t& fileTime) {
+    if (!IsUsablePath(pathUtf8)) return false;
+#ifdef STATX_BTIME
+    struct statx sx;
+    if (::statx(AT_FDCWD, pathUtf8.c_str(), 0, STATX_BTIME | STATX_MTIME, &sx) == 0) {
+        const struct statx_timestamp& t = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime : sx.stx_mtime;
+        fileTime = ToFileTime(t.tv_sec, t.tv_nsec);
+        return true;
+    }
+    if (errno != ENOSYS) return false;
+#endif
+    struct stat st;
+    if (::stat(pathUtf8.c_str(), &st) != 0) return false;
+    fileTime = ToFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+    return true;
+}
+
+std::string LastErrorText() {
+    int error = errno;
+    char buffer[256];
+    // The GNU strerror_r may return a static text instead of filling buffer.
+    auto text = ::strerror_r(error, buffer, sizeof buffer);
+    if constexpr (std::is_same_v<decltype(text), int>) {
+        return text == 0 ? std::string(buffer) : "error " + std::to_string(error);
+    } else {
+        return text != nullptr ? std::string(text) : "error " + std::to_string(error);
+    }
 }
 
 }  // namespace ardeno

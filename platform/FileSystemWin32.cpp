@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 
 #include "platform/FileSystem.h"
 #include "platform/Utf16.h"
@@ -46,6 +47,57 @@ WriteOutcome WriteNewFile(const std::string& pathUtf8, const void* data, size_t 
     if (ok && GetFileType(handle) == FILE_TYPE_DISK && !FlushFileBuffers(handle)) ok = false;
     if (!CloseHandle(handle)) ok = false;
     return ok ? WriteOutcome::kWritten : WriteOutcome::kFailed;
+}
+
+bool ReplaceFileWith(const std::string& fromUtf8, const std::string& toUtf8) {
+    std::wstring from, to;
+    if (!Utf8PathToUtf16(fromUtf8, from) || !Utf8PathToUtf16(toUtf8, to)) {
+        SetLastError(ERROR_INVALID_NAME);
+        return false;
+    }
+    // Write-through: the rename is on the device when this returns, as the
+    // data was flushed before it.
+    return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+bool RemoveFile(const std::string& pathUtf8) {
+    std::wstring wide;
+    if (!Utf8PathToUtf16(pathUtf8, wide)) {
+        SetLastError(ERROR_INVALID_NAME);
+        return false;
+    }
+    return DeleteFileW(wide.c_str()) != 0;
+}
+
+bool FileCreationTime(const std::string& pathUtf8, int64_t& fileTime) {
+    std::wstring wide;
+    if (!Utf8PathToUtf16(pathUtf8, wide)) {
+        SetLastError(ERROR_INVALID_NAME);
+        return false;
+    }
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) return false;
+    fileTime = static_cast<int64_t>((static_cast<uint64_t>(data.ftCreationTime.dwHighDateTime) << 32) |
+                                    data.ftCreationTime.dwLowDateTime);
+    return true;
+}
+
+std::string LastErrorText() {
+    DWORD error = GetLastError();
+    wchar_t* buffer = nullptr;
+    DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::string text;
+    if (length != 0 && buffer != nullptr) {
+        // The system's texts end in a line break.
+        while (length > 0 && (buffer[length - 1] == L'\r' || buffer[length - 1] == L'\n' || buffer[length - 1] == L' '))
+            --length;
+        Utf16ToUtf8(std::wstring_view(buffer, length), text);
+    }
+    if (buffer != nullptr) LocalFree(buffer);
+    if (text.empty()) text = "error " + std::to_string(error);
+    return text;
 }
 
 }  // namespace ardeno
