@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <type_traits>
 
 #include "platform/FileSystem.h"
 
@@ -107,6 +106,15 @@ int64_t ToFileTime(int64_t seconds, int64_t nanoseconds) {
     return (seconds + kUnixEpochInFileTimeSeconds) * 10000000 + nanoseconds / 100;
 }
 
+// strerror_r is the GNU one (returns the text) or the POSIX one (fills the
+// buffer and returns 0), depending on the C library.
+[[maybe_unused]] std::string StrerrorText(const char* text, const char*, int error) {
+    return text != nullptr ? std::string(text) : "error " + std::to_string(error);
+}
+[[maybe_unused]] std::string StrerrorText(int result, const char* buffer, int error) {
+    return result == 0 ? std::string(buffer) : "error " + std::to_string(error);
+}
+
 }  // namespace
 
 bool ReplaceFileWith(const std::string& fromUtf8, const std::string& toUtf8) {
@@ -138,14 +146,8 @@ bool FileCreationTime(const std::string& pathUtf8, int64_t& fileTime) {
 
 std::string LastErrorText() {
     int error = errno;
-    char buffer[256];
-    // The GNU strerror_r may return a static text instead of filling buffer.
-    auto text = ::strerror_r(error, buffer, sizeof buffer);
-    if constexpr (std::is_same_v<decltype(text), int>) {
-        return text == 0 ? std::string(buffer) : "error " + std::to_string(error);
-    } else {
-        return text != nullptr ? std::string(text) : "error " + std::to_string(error);
-    }
+    char buffer[256] = {};
+    return StrerrorText(::strerror_r(error, buffer, sizeof buffer), buffer, error);
 }
 
 }  // namespace ardeno
