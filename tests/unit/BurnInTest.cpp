@@ -161,11 +161,16 @@ TEST(BurnInTest, WritesPicturesOfTheBurntInTime) {
     struct Picture {
         const char* name;
         int32_t width;
-        int32_t height;
+        std::string text;
     };
-    for (Picture p : {Picture{"burn-in-320x120.bmp", 320, 60}, Picture{"burn-in-160x40.bmp", 160, 40}}) {
-        TestFrame t(p.width, p.height, 0x80);
-        BurnTimestamp(t.frame, TimestampText(p.width, "2026/12/07", "14:05:09"));
+    const Picture kPictures[] = {
+        {"burn-in-320x60.bmp", 320, TimestampText(320, "2026/12/07", "14:05:09")},
+        {"burn-in-160x60.bmp", 160, TimestampText(160, "2026/12/07", "14:05:09")},
+        {"burn-in-other-glyphs.bmp", 160, "-1.5 AZ~\x01"},  // our own glyphs beside the camera's
+    };
+    for (const Picture& p : kPictures) {
+        TestFrame t(p.width, 60, 0x80);
+        BurnTimestamp(t.frame, p.text);
         std::vector<uint8_t> file = EncodeBitmapFile(t.frame, t.frame.height);
         std::ofstream(dir / p.name, std::ios::binary)
             .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
