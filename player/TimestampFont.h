@@ -13,8 +13,8 @@ inline constexpr int kGlyphAdvance = 10;  // 8 pixels of glyph, 2 of spacing
 using Glyph = std::array<uint8_t, kGlyphHeight>;
 
 // Every one of the 256 characters has a glyph: those the time texts use,
-// '-' and '.', and a hollow box for the rest, so a character that should
-// never appear shows as such instead of vanishing.
+// '-', '.' and the capitals, and a hollow box for the rest, so a character
+// that should never appear shows as such instead of vanishing.
 const Glyph& TimestampGlyph(unsigned char c);
 
 }  // namespace ardeno

@@ -166,7 +166,8 @@ TEST(BurnInTest, WritesPicturesOfTheBurntInTime) {
     const Picture kPictures[] = {
         {"burn-in-320x60.bmp", 320, TimestampText(320, "2026/12/07", "14:05:09")},
         {"burn-in-160x60.bmp", 160, TimestampText(160, "2026/12/07", "14:05:09")},
-        {"burn-in-other-glyphs.bmp", 160, "-1.5 AZ~\x01"},  // our own glyphs beside the camera's
+        {"burn-in-capitals.bmp", 270, "ABCDEFGHIJKLMNOPQRSTUVWXYZ"},  // our own glyphs
+        {"burn-in-other-glyphs.bmp", 160, "-1.5 0O ~\x01"},
     };
     for (const Picture& p : kPictures) {
         TestFrame t(p.width, 60, 0x80);
