@@ -23,7 +23,7 @@ struct RecordingInfo {
     int32_t displayWidth = 0;
     int32_t displayHeight = 0;
     uint32_t moviStart = 0;  // 0 when no movi list was met
-    uint32_t indexStart = 0;
+    uint32_t indexStart = 0;  // 0 when the index was rebuilt
     // The index was rebuilt from the movi list: the file has no idx1, or
     // fewer entries than the header counts (the camera lost power). The
     // frame count is then the number of complete frames found.
@@ -108,7 +108,7 @@ public:
 private:
     int ReadHeaderAndIndex();
     int AllocateBuffers(size_t indexEntries);
-    // 0, or the number of the first entry that could not be used.
+    // 0, or -1 with the number of the first entry that could not be used.
     int ReadFrameIndex(size_t& badEntry);
     // Walks the movi list for frame chunks; 0, or a kOpen result.
     int RebuildFrameIndex();
