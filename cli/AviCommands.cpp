@@ -1,6 +1,8 @@
 #include <cinttypes>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "cli/Commands.h"
@@ -87,22 +89,24 @@ int AviInfo(CliArgs& args, FILE* out) {
                      "{\n  \"kind\": \"avi\",\n  \"frames\": %d,\n  \"width\": %d,\n  \"height\": %d,\n"
                      "  \"captureInterval\": %d,\n  \"rate\": %d,\n  \"moviStart\": %u,\n  \"indexStart\": %u,\n"
                      "  \"hasTimestamps\": %s,\n  \"eventMode\": %s,\n  \"events\": [%s],\n"
-                     "  \"fileDate\": \"%s\",\n  \"showCaptureInterval\": %s,\n  \"showElapsedTime\": %s\n}\n",
+                     "  \"fileDate\": \"%s\",\n  \"showCaptureInterval\": %s,\n  \"showElapsedTime\": %s,\n"
+                     "  \"recovered\": %s\n}\n",
                      info.frameCount, info.width, info.height, info.captureInterval, info.rate, info.moviStart,
                      info.indexStart, m.hasTimestamps ? yes : no, m.eventMode ? yes : no, events.c_str(),
                      DosDateText(m.fileDateTime).c_str(), m.showCaptureInterval ? yes : no,
-                     m.showElapsedTime ? yes : no);
+                     m.showElapsedTime ? yes : no, info.recovered ? yes : no);
     } else {
         std::fprintf(out,
                      "kind:                  avi\nframes:                %d\nsize:                  %d x %d\n"
                      "capture interval:      %d s\nrate:                  %d\nmovi start:            %u\n"
                      "index start:           %u\nhas timestamps:        %s\nevent mode:            %s\n"
                      "events:                %s\nfile date:             %s\nshow capture interval: %s\n"
-                     "show elapsed time:     %s\n",
+                     "show elapsed time:     %s\nrecovered index:       %s\n",
                      info.frameCount, info.width, info.height, info.captureInterval, info.rate, info.moviStart,
                      info.indexStart, m.hasTimestamps ? "yes" : "no", m.eventMode ? "yes" : "no",
                      events.empty() ? "-" : events.c_str(), DosDateText(m.fileDateTime).c_str(),
-                     m.showCaptureInterval ? "yes" : "no", m.showElapsedTime ? "yes" : "no");
+                     m.showCaptureInterval ? "yes" : "no", m.showElapsedTime ? "yes" : "no",
+                     info.recovered ? "yes" : "no");
     }
     return 0;
 }
@@ -197,6 +201,30 @@ int AviMotion(CliArgs& args, FILE* out) {
     } else {
         std::fprintf(out, "none\n");
     }
+    return 0;
+}
+
+int AviRepair(CliArgs& args, FILE* out) {
+    const std::string& path = args.Positional(1, "recording path");
+    const std::string& target = args.Positional(2, "output path");
+    args.CheckAllUsed();
+    // Before the recording is opened: on Windows the open file cannot be
+    // looked at by another handle. Writing the target truncates it first,
+    // so it must never be the recording under any other name.
+    std::error_code error;
+    const auto asPath = [](const std::string& utf8) {
+        return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+    };
+    if (std::filesystem::equivalent(asPath(path), asPath(target), error)) {
+        throw CliError("the output names the recording itself: " + target);
+    }
+    AviSession s(path);
+    const RecordingInfo& info = s.recording.Info();
+    if (!info.recovered) throw CliError(path + " has a complete index: nothing to repair");
+    std::vector<uint8_t> bytes;
+    if (!s.recording.BuildRepairedCopy(bytes)) throw CliError("cannot read the frames of " + path);
+    if (!WriteWholeFile(target, bytes.data(), bytes.size())) throw CliError("cannot write " + target);
+    std::fprintf(out, "%d frames: %zu bytes written to %s\n", info.frameCount, bytes.size(), target.c_str());
     return 0;
 }
 

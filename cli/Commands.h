@@ -10,6 +10,8 @@ int AviInfo(CliArgs& args, FILE* out);
 int AviMeta(CliArgs& args, FILE* out);
 int AviFrame(CliArgs& args, FILE* out);
 int AviMotion(CliArgs& args, FILE* out);
+// A copy of an interrupted recording with its index rebuilt.
+int AviRepair(CliArgs& args, FILE* out);
 
 // Raw stream recordings (".m4v", ".tkm").
 bool IsStreamPath(const std::string& path);

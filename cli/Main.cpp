@@ -26,6 +26,7 @@ const char kUsage[] =
     "  frame FILE N OUT.bmp|OUT.jpg [--bw]        frame N decoded, or its recorded bytes\n"
     "  motion FILE [--threshold T] [--from N] [--backward]\n"
     "                                             next frame with motion\n"
+    "  repair FILE OUT                            copy of an interrupted recording with its index rebuilt\n"
     "streams (.m4v, .tkm):\n"
     "  info FILE [--json]                         size, pictures, key pictures, elapsed time, sound\n"
     "  frame FILE N OUT.bmp [--deblock 0|1|2] [--bw]\n"
@@ -80,7 +81,7 @@ int main(int argc, char** argv) {
             status = StreamYuv(parsed, stdout);
         } else if (command == "seek" && stream) {
             status = StreamSeek(parsed, stdout);
-        } else if (stream && (command == "meta" || command == "motion")) {
+        } else if (stream && (command == "meta" || command == "motion" || command == "repair")) {
             throw CliError(command + " works on AVI recordings only");
         } else if (command == "yuv" || command == "seek") {
             throw CliError(command + " works on .m4v and .tkm recordings only");
@@ -88,6 +89,8 @@ int main(int argc, char** argv) {
             status = AviMeta(parsed, stdout);
         } else if (command == "motion") {
             status = AviMotion(parsed, stdout);
+        } else if (command == "repair") {
+            status = AviRepair(parsed, stdout);
         } else {
             throw CliError("unknown command " + command + " (try --help)");
         }

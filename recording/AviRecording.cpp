@@ -21,6 +21,13 @@ constexpr int32_t kSecondsPerDay = 86400;
 constexpr uint64_t kChunkHeaderBytes = 8;
 constexpr size_t kIndexEntryBytes = 16;
 constexpr size_t kIndexBatch = 4096;  // entries read per call
+constexpr uint32_t kKeyFrameFlag = 0x10;
+constexpr size_t kStreamHeaderAt = 100;
+constexpr size_t kStreamLengthAt = 140;  // stream header length field, in frames
+
+// ReadHeaderAndIndex: the header is usable but the frames must be found by
+// walking the movi list.
+constexpr int kIndexMissing = 1;
 
 // Frame geometry limits: sides fit the JPEG frame header, and every plane and
 // the frame buffer stay addressable with 32-bit sizes.
@@ -38,6 +45,30 @@ int32_t LoadI32(const uint8_t* p) {
 
 bool IsFourCc(const uint8_t* p, const char* id) {
     return std::memcmp(p, id, 4) == 0;
+}
+
+void StoreU32(uint8_t* p, uint32_t value) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+void AppendU32(std::vector<uint8_t>& out, uint32_t value) {
+    uint8_t bytes[4];
+    StoreU32(bytes, value);
+    out.insert(out.end(), bytes, bytes + 4);
+}
+
+// Printable ASCII that does not begin with a space: what writers put in a
+// chunk id. Zeros (space the card allocated but never filled) fail it.
+bool IsChunkId(const uint8_t* p) {
+    if (p[0] == ' ') return false;
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] < 0x20 || p[i] > 0x7E) return false;
+    }
+    return true;
+}
+
+bool IsKnownMoviChunk(const uint8_t* p) {
+    return IsFourCc(p, "00db") || IsFourCc(p, "JUNK") || IsFourCc(p, "LIST") || IsFourCc(p, "idx1");
 }
 
 int32_t SaturateI32(int64_t value) {
@@ -67,6 +98,9 @@ void AviRecording::CloseRecording() {
     frameBuffer_.reset();
     frameBufferSize_ = 0;
     std::vector<FrameIndexEntry>().swap(index_);
+    moviEnd_ = 0;
+    indexEntriesDeclared_ = 0;
+    recoveredEnd_ = 0;
     info_ = RecordingInfo{};
     currentFrame_ = 0;
     lastFrameSize_ = 0;
@@ -101,14 +135,28 @@ int AviRecording::OpenRecording(const std::string& pathUtf8) {
         info_ = header;
         return result;
     };
-    if (ReadHeaderAndIndex() != 0) return fail(kOpenFailed);
-    int result = AllocateBuffers();
+    const int walk = ReadHeaderAndIndex();
+    if (walk < 0) return fail(kOpenFailed);
+    bool rebuild = walk == kIndexMissing;
+    int result = AllocateBuffers(rebuild ? 0 : static_cast<size_t>(info_.frameCount));
     if (result < 0) return fail(result);
     decoder_.PrepareDecoderTables();
     decoder_.AttachPlanes(info_.width, info_.height, luma_.get(), cb_.get(), cr_.get());
     planesAttached_ = true;
 
-    if (ReadFrameIndex() != 0) return fail(kOpenFailed);
+    if (!rebuild) {
+        size_t badEntry = 0;
+        if (ReadFrameIndex(badEntry) != 0) {
+            // An entry the idx1 chunk itself holds is damage, not an
+            // interrupted recording: refused as ever.
+            if (badEntry < indexEntriesDeclared_ || info_.moviStart == 0) return fail(kOpenFailed);
+            rebuild = true;
+        }
+    }
+    if (rebuild) {
+        result = RebuildFrameIndex();
+        if (result != 0) return fail(result);
+    }
     ParseFirstFrame();
     currentFrame_ = 0;
     return 0;
@@ -148,7 +196,10 @@ int AviRecording::ReadHeaderAndIndex() {
         }
         if (got < 8) break;
         if (IsFourCc(chunk, "LIST")) {
-            if (got >= 12 && IsFourCc(chunk + 8, "movi")) moviStart = position + 12;
+            if (got >= 12 && IsFourCc(chunk + 8, "movi")) {
+                moviStart = position + 12;
+                moviEnd_ = position + kChunkHeaderBytes + LoadU32(chunk + 4);
+            }
         } else if (IsFourCc(chunk, "JUNK")) {
             if (got >= 15 && std::memcmp(chunk + 8, "ZPX200", 6) == 0) {
                 // Recording mode: which of the interval and elapsed-time labels apply.
@@ -172,19 +223,34 @@ int AviRecording::ReadHeaderAndIndex() {
         }
         position += uint64_t{LoadU32(chunk + 4)} + kChunkHeaderBytes;
     }
-    if (!indexFound || info_.frameCount <= 0) return -1;
+    // An interrupted recording keeps its movi list but lacks the index,
+    // or the entries the header counts: its frames are found by walking
+    // the list instead.
+    const bool canRebuild = moviStart > 0 && moviStart <= UINT32_MAX && moviStart < fileSize_;
+    auto rebuild = [&]() {
+        if (!canRebuild) return -1;
+        info_.moviStart = static_cast<uint32_t>(moviStart);
+        return kIndexMissing;
+    };
+    if (!indexFound) return rebuild();
+    if (info_.frameCount <= 0) return -1;
 
     // Chunk offsets are 32-bit in this format.
     uint64_t indexStart = position + kChunkHeaderBytes;
-    if (moviStart > UINT32_MAX || indexStart > UINT32_MAX || indexStart > fileSize_) return -1;
+    if (moviStart > UINT32_MAX || indexStart > UINT32_MAX) return -1;
     // The count comes from the main header; every entry must lie in the file.
-    if (uint64_t(info_.frameCount) > (fileSize_ - indexStart) / kIndexEntryBytes) return -1;
+    if (indexStart > fileSize_ || uint64_t(info_.frameCount) > (fileSize_ - indexStart) / kIndexEntryBytes) {
+        return rebuild();
+    }
+    uint8_t sizeField[4];
+    if (file_.ReadAt(position + 4, sizeField, sizeof sizeField) != sizeof sizeField) return -1;
+    indexEntriesDeclared_ = LoadU32(sizeField) / kIndexEntryBytes;
     info_.moviStart = static_cast<uint32_t>(moviStart);
     info_.indexStart = static_cast<uint32_t>(indexStart);
     return 0;
 }
 
-int AviRecording::AllocateBuffers() {
+int AviRecording::AllocateBuffers(size_t indexEntries) {
     const size_t paddedWidth = static_cast<size_t>(info_.paddedWidth);
     const size_t paddedHeight = static_cast<size_t>(info_.paddedHeight);
     const size_t chromaSamples = (paddedWidth / 2) * (paddedHeight / 2);
@@ -201,25 +267,31 @@ int AviRecording::AllocateBuffers() {
     frameBuffer_.reset(new (std::nothrow) uint8_t[frameBufferSize_]());
     if (frameBuffer_) ++result;
     try {
-        index_.assign(static_cast<size_t>(info_.frameCount), FrameIndexEntry{});
+        index_.assign(indexEntries, FrameIndexEntry{});
         ++result;
     } catch (const std::bad_alloc&) {
     }
     return result;
 }
 
-int AviRecording::ReadFrameIndex() {
+int AviRecording::ReadFrameIndex(size_t& badEntry) {
     const size_t count = static_cast<size_t>(info_.frameCount);
     std::vector<uint8_t> batch(std::min(count, kIndexBatch) * kIndexEntryBytes);
     uint64_t position = info_.indexStart;
     for (size_t first = 0; first < count; first += kIndexBatch) {
         const size_t entries = std::min(count - first, kIndexBatch);
         const size_t bytes = entries * kIndexEntryBytes;
-        if (file_.ReadAt(position, batch.data(), bytes) != bytes) return -1;
+        if (file_.ReadAt(position, batch.data(), bytes) != bytes) {
+            badEntry = first;
+            return -1;
+        }
         position += bytes;
         for (size_t k = 0; k < entries; ++k) {
             const uint8_t* raw = batch.data() + k * kIndexEntryBytes;
-            if (!IsFourCc(raw, "00db")) return -1;
+            if (!IsFourCc(raw, "00db")) {
+                badEntry = first + k;
+                return -1;
+            }
             uint64_t offset = LoadU32(raw + 8);
             // Without a movi list the offsets are absolute.
             if (info_.moviStart > 0) offset += info_.moviStart;
@@ -229,6 +301,86 @@ int AviRecording::ReadFrameIndex() {
         }
     }
     return 0;
+}
+
+int AviRecording::RebuildFrameIndex() {
+    if (info_.moviStart == 0) return kOpenFailed;
+    // A list whose size runs past the file, or cannot even hold its type,
+    // was never finished: its frames run to the end of the file.
+    const uint64_t listEnd = moviEnd_ < info_.moviStart || moviEnd_ > fileSize_ ? fileSize_ : moviEnd_;
+    std::vector<FrameIndexEntry> found;
+    uint64_t end = info_.moviStart;
+    uint64_t position = info_.moviStart;
+    try {
+        // Frame chunks in file order; other chunks (JUNK the camera writes
+        // between frames, lists) are stepped over whole. The walk stops at
+        // the first chunk that is damaged or cut short by the end of the
+        // file: a frame counts only when its declared size lies wholly
+        // inside the list and the file.
+        while (position + kChunkHeaderBytes <= listEnd && position <= UINT32_MAX) {
+            uint8_t chunk[kChunkHeaderBytes];
+            if (file_.ReadAt(position, chunk, sizeof chunk) != sizeof chunk || !IsChunkId(chunk)) break;
+            const uint32_t size = LoadU32(chunk + 4);
+            const uint64_t dataEnd = position + kChunkHeaderBytes + size;
+            if (dataEnd > listEnd) break;
+            if (IsFourCc(chunk, "00db")) {
+                // Larger than any frame of this size: a damaged size field.
+                if (size > frameBufferSize_ || found.size() >= INT32_MAX) break;
+                found.push_back({static_cast<uint32_t>(position), size});
+                end = dataEnd + (size & 1);
+            }
+            position = dataEnd;
+            if ((size & 1) != 0) {
+                // Inside the list an odd chunk is normally followed by a pad
+                // byte; a writer that leaves it out (as the camera does at
+                // the top level) puts the next chunk right after the data.
+                uint8_t next[5] = {};
+                const size_t got = file_.ReadAt(dataEnd, next, sizeof next);
+                const bool unpadded =
+                    got == sizeof next && IsChunkId(next) && (IsKnownMoviChunk(next) || !IsKnownMoviChunk(next + 1));
+                if (!unpadded) ++position;
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        return kOpenOneBufferMissing;
+    }
+    if (found.empty()) return kOpenFailed;
+    index_.swap(found);
+    info_.frameCount = static_cast<int32_t>(index_.size());
+    info_.indexStart = 0;
+    info_.recovered = true;
+    recoveredEnd_ = end;
+    return 0;
+}
+
+bool AviRecording::BuildRepairedCopy(std::vector<uint8_t>& out) {
+    out.clear();
+    if (!info_.recovered || !file_.IsOpen() || index_.empty()) return false;
+    const uint64_t moviListAt = info_.moviStart - 12;
+    // The last frame's pad byte may be missing from a cut file: it is added.
+    const uint64_t kept = std::min<uint64_t>(recoveredEnd_, fileSize_);
+    const uint64_t total = recoveredEnd_ + kChunkHeaderBytes + index_.size() * kIndexEntryBytes;
+    if (total > UINT32_MAX) return false;
+    out.assign(static_cast<size_t>(recoveredEnd_), 0);
+    if (file_.ReadAt(0, out.data(), static_cast<size_t>(kept)) != kept) {
+        out.clear();
+        return false;
+    }
+    const uint32_t count = static_cast<uint32_t>(index_.size());
+    StoreU32(out.data() + 4, static_cast<uint32_t>(total - 8));
+    StoreU32(out.data() + kFrameCountAt, count);
+    if (IsFourCc(out.data() + kStreamHeaderAt, "strh")) StoreU32(out.data() + kStreamLengthAt, count);
+    StoreU32(out.data() + moviListAt + 4, static_cast<uint32_t>(recoveredEnd_ - moviListAt - kChunkHeaderBytes));
+    out.reserve(static_cast<size_t>(total));
+    out.insert(out.end(), {'i', 'd', 'x', '1'});
+    AppendU32(out, count * static_cast<uint32_t>(kIndexEntryBytes));
+    for (const FrameIndexEntry& entry : index_) {
+        out.insert(out.end(), {'0', '0', 'd', 'b'});
+        AppendU32(out, kKeyFrameFlag);
+        AppendU32(out, entry.offset - info_.moviStart);
+        AppendU32(out, entry.size);
+    }
+    return true;
 }
 
 void AviRecording::ParseFirstFrame() {

@@ -23,7 +23,11 @@ struct RecordingInfo {
     int32_t displayWidth = 0;
     int32_t displayHeight = 0;
     uint32_t moviStart = 0;  // 0 when no movi list was met
-    uint32_t indexStart = 0;
+    uint32_t indexStart = 0;  // 0 when the index was rebuilt
+    // The index was rebuilt from the movi list: the file has no idx1, or
+    // fewer entries than the header counts (the camera lost power). The
+    // frame count is then the number of complete frames found.
+    bool recovered = false;
 };
 
 struct FrameIndexEntry {
@@ -84,6 +88,13 @@ public:
     const std::vector<FrameIndexEntry>& Index() const { return index_; }
     uint32_t LastFrameSize() const { return lastFrameSize_; }
 
+    // For a recovered recording: the file made whole, with the header's
+    // frame counts, the movi list's size and an idx1 index that the normal
+    // open reads. The movi list is kept up to the end of the last complete
+    // frame; whatever followed it is dropped. False when the recording was
+    // not recovered or its bytes cannot be read.
+    bool BuildRepairedCopy(std::vector<uint8_t>& out);
+
     // Buffers of the open recording. ReadFrame writes at most
     // FrameBufferSize() bytes into the buffer it is given.
     uint8_t* FrameBuffer() { return frameBuffer_.get(); }
@@ -96,8 +107,11 @@ public:
 
 private:
     int ReadHeaderAndIndex();
-    int AllocateBuffers();
-    int ReadFrameIndex();
+    int AllocateBuffers(size_t indexEntries);
+    // 0, or -1 with the number of the first entry that could not be used.
+    int ReadFrameIndex(size_t& badEntry);
+    // Walks the movi list for frame chunks; 0, or a kOpen result.
+    int RebuildFrameIndex();
     void ParseFirstFrame();
     // Checks the entry and its chunk header; 0 with the entry on success.
     int LocateFrame(int32_t index, FrameIndexEntry& entry);
@@ -112,6 +126,10 @@ private:
     File file_;
     uint64_t fileSize_ = 0;
     RecordingInfo info_;
+    // Kept by the chunk walk for the index fallback.
+    uint64_t moviEnd_ = 0;               // as the list's size says; may lie past the file
+    uint64_t indexEntriesDeclared_ = 0;  // from the idx1 chunk's size
+    uint64_t recoveredEnd_ = 0;          // end of the last complete frame, pad byte included
     std::vector<FrameIndexEntry> index_;
     std::unique_ptr<uint8_t[]> frameBuffer_;
     size_t frameBufferSize_ = 0;

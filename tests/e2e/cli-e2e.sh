@@ -47,6 +47,22 @@ cp "$FIX/harness.tkm" "$UNI/clip.tkm"
 $RUN frame "$(winpath "$UNI/clip.tkm")" 33 "$(winpath "$UNI/picture 33.bmp")" >/dev/null
 cmp "$WORK/tkm33-native.bmp" "$UNI/picture 33.bmp" || fail "picture 33 through a Unicode path differs"
 
+# An interrupted recording: the index is rebuilt and written out as on
+# Linux; the recording itself, under another spelling, is refused as the
+# output and left untouched.
+size=$(stat -c %s "$FIX/harness.avi")
+head -c $((size * 2 / 3)) "$FIX/harness.avi" > "$WORK/cut.avi"
+cp "$WORK/cut.avi" "$WORK/cut-orig.avi"
+rm -f "$WORK/repaired.avi"
+$RUN repair "$(winpath "$WORK/cut.avi")" "$(winpath "$WORK/repaired.avi")" >/dev/null
+"$NATIVE" repair "$WORK/cut.avi" "$WORK/repaired-native.avi" >/dev/null
+cmp "$WORK/repaired-native.avi" "$WORK/repaired.avi" || fail "repaired copy differs"
+if $RUN repair "$(winpath "$WORK/cut.avi")" "$(winpath "$WORK/CUT.AVI")" > /dev/null 2> "$WORK/same.err"; then
+    fail "repair accepted its input as the output"
+fi
+grep -q "names the recording itself" "$WORK/same.err" || fail "no message for repair onto its input"
+cmp "$WORK/cut-orig.avi" "$WORK/cut.avi" || fail "repair changed its input"
+
 printf 'not a recording' > "$WORK/bad.avi"
 if $RUN info "$(winpath "$WORK/bad.avi")" > "$WORK/bad.out" 2> "$WORK/bad.err"; then fail "bad file accepted"; fi
 grep -q "cannot open recording" "$WORK/bad.err" || fail "no message for a bad file"

@@ -95,6 +95,30 @@ inline void FuzzAviReader(const uint8_t* data, size_t size) {
             MotionSearch search(recording, decoder);
             search.FindMotion(0, info.frameCount, 10);
         }
+        // A rebuilt index written out must open through idx1 to the same frames.
+        std::vector<uint8_t> repaired;
+        if (info.recovered && recording.BuildRepairedCopy(repaired)) {
+            const std::string copyPath = path + ".repaired";
+            FILE* copy = std::fopen(copyPath.c_str(), "wb");
+            if (copy) {
+                std::fwrite(repaired.data(), 1, repaired.size(), copy);
+                std::fclose(copy);
+                FrameMetadata copyMetadata;
+                JpegDecoder copyDecoder(&copyMetadata);
+                AviRecording reopened(copyDecoder, copyMetadata);
+                const int result = reopened.OpenRecording(copyPath);
+                bool same = result == 0 && !reopened.Info().recovered &&
+                            reopened.Info().frameCount == info.frameCount &&
+                            reopened.Index().size() == recording.Index().size();
+                for (size_t i = 0; same && i < recording.Index().size(); ++i) {
+                    same = reopened.Index()[i].offset == recording.Index()[i].offset &&
+                           reopened.Index()[i].size == recording.Index()[i].size;
+                }
+                reopened.CloseRecording();
+                std::remove(copyPath.c_str());
+                if (!same) __builtin_trap();
+            }
+        }
     }
     recording.CloseRecording();
     std::remove(path.c_str());

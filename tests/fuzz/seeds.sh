@@ -15,6 +15,12 @@ fuzz_avi_reader)
     "$TOOL" avi "$corpus/plain.avi" --width 32 --height 32 --frames 3 --quality 50
     "$TOOL" avi "$corpus/events.avi" --width 48 --height 16 --frames 4 --events 2 --junk-mode 1 --odd-chunk
     "$TOOL" avi "$corpus/nomovi.avi" --width 24 --height 24 --frames 2 --no-movi --date-record --rtcd 0
+    # Interrupted recordings, whose index is rebuilt from the movi list: cut
+    # inside the third frame (no idx1), and cut inside idx1 (short index).
+    "$TOOL" avi "$tmp/whole.avi" --width 32 --height 16 --frames 3 --quality 50 --events 1
+    size=$(stat -c %s "$tmp/whole.avi")
+    head -c $((size - 48 - 8 - 100)) "$tmp/whole.avi" > "$corpus/cut-frame.avi"
+    head -c $((size - 20)) "$tmp/whole.avi" > "$corpus/cut-index.avi"
     ;;
 fuzz_frame_decoder)
     for frame in "32 32 50 colour" "40 24 90 detail" "16 16 75 flat"; do

@@ -2,8 +2,11 @@
 #include <sys/time.h>
 #include <time.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -365,13 +368,21 @@ TEST_F(AviRecordingTest, BrokenFilesFailTheOpenAndReleaseTheHandle) {
         void (*change)(AviBuilder&);
     };
     const Case cases[] = {
+        // Damage inside a whole index is not an interrupted recording.
         {"bad index id", [](AviBuilder& b) { b.indexIds[1] = "01wb"; }},
-        {"count beyond index", [](AviBuilder& b) { b.frameCount = 1000000; }},
-        {"count near the 32-bit limit", [](AviBuilder& b) { b.frameCount = 0x7FFFFFFF; }},
-        {"count just past index", [](AviBuilder& b) { b.frameCount = 4; }},
         {"zero count", [](AviBuilder& b) { b.frameCount = 0; }},
         {"negative count", [](AviBuilder& b) { b.frameCount = -3; }},
-        {"no index", [](AviBuilder& b) { b.index = false; }},
+        // Nothing to rebuild the index from.
+        {"no index, no movi list",
+         [](AviBuilder& b) {
+             b.index = false;
+             b.movi = false;
+         }},
+        {"no index, first frame damaged",
+         [](AviBuilder& b) {
+             b.index = false;
+             b.chunkIds[0] = std::string("\0\0\0\0", 4);
+         }},
         {"zero width", [](AviBuilder& b) { b.width = 0; }},
         {"negative height", [](AviBuilder& b) { b.height = -16; }},
         {"huge width", [](AviBuilder& b) { b.width = 0x40000000; }},
@@ -403,6 +414,203 @@ TEST_F(AviRecordingTest, BrokenFilesFailTheOpenAndReleaseTheHandle) {
     // The reader is usable again after failures.
     ASSERT_EQ(avi_.OpenRecording(goodPath), 0);
     EXPECT_EQ(avi_.Info().frameCount, 3);
+}
+
+TEST_F(AviRecordingTest, MissingOrShortIndexIsRebuiltFromTheMoviList) {
+    struct Case {
+        const char* name;
+        void (*change)(AviBuilder&);
+    };
+    const Case cases[] = {
+        {"no index", [](AviBuilder& b) { b.index = false; }},
+        {"no index, zero count",
+         [](AviBuilder& b) {
+             b.index = false;
+             b.frameCount = 0;
+         }},
+        {"count just past index", [](AviBuilder& b) { b.frameCount = 4; }},
+        {"count beyond index", [](AviBuilder& b) { b.frameCount = 1000000; }},
+        {"count near the 32-bit limit", [](AviBuilder& b) { b.frameCount = 0x7FFFFFFF; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AviBuilder b;
+        b.frames = PlainFrames(3);
+        c.change(b);
+        ASSERT_EQ(avi_.OpenRecording(Write("interrupted.avi", b)), 0);
+        EXPECT_TRUE(avi_.Info().recovered);
+        ASSERT_EQ(avi_.Info().frameCount, 3);
+        EXPECT_EQ(avi_.Info().moviStart, b.moviStart);
+        for (int32_t i = 0; i < 3; ++i) {
+            uint32_t offset = 0, size = 0;
+            ASSERT_EQ(avi_.ReadFrame(i, avi_.FrameBuffer(), &offset, &size), 0);
+            EXPECT_EQ(offset, b.chunkAt[i]);
+            ASSERT_EQ(size, b.frames[i].size());
+            EXPECT_EQ(0, std::memcmp(avi_.FrameBuffer(), b.frames[i].data(), size));
+        }
+        EXPECT_TRUE(metadata_.hasTimestamps);
+    }
+
+    // An idx1 chunk that holds fewer entries than the header counts, with
+    // more chunks after it: the entries read past it are not an index.
+    AviBuilder b;
+    b.frames = PlainFrames(3);
+    b.frameCount = 4;
+    Bytes bytes = b.Build();
+    AppendId(bytes, "JUNK");
+    AppendU32(bytes, 16);
+    bytes.resize(bytes.size() + 16, 0);
+    ASSERT_EQ(avi_.OpenRecording(Write("short-idx1.avi", bytes)), 0);
+    EXPECT_TRUE(avi_.Info().recovered);
+    EXPECT_EQ(avi_.Info().frameCount, 3);
+
+    // A whole index opens as ever.
+    AviBuilder whole;
+    whole.frames = PlainFrames(3);
+    ASSERT_EQ(avi_.OpenRecording(Write("whole.avi", whole)), 0);
+    EXPECT_FALSE(avi_.Info().recovered);
+    EXPECT_EQ(avi_.Info().indexStart, whole.indexStart);
+}
+
+TEST_F(AviRecordingTest, RebuildStepsOverOtherChunksAndStopsAtDamage) {
+    // Odd frame sizes without pad bytes, JUNK between frames, a list whose
+    // size runs past the end of the file (never finished).
+    AviBuilder b;
+    b.index = false;
+    b.frameCount = 0;
+    b.frames = {MakeFrame(1000, std::nullopt, 41), Bytes(21, 0x5A), MakeFrame(1050, std::nullopt, 43),
+                MakeFrame(1100, std::nullopt, 44)};
+    b.chunkIds[1] = "JUNK";
+    Bytes bytes = b.Build();
+    PutU32(bytes, b.moviStart - 8, 0xFFFFFFF0);
+    ASSERT_EQ(avi_.OpenRecording(Write("junk.avi", bytes)), 0);
+    EXPECT_TRUE(avi_.Info().recovered);
+    ASSERT_EQ(avi_.Info().frameCount, 3);
+    const size_t frameOf[] = {0, 2, 3};
+    for (int32_t i = 0; i < 3; ++i) {
+        uint32_t offset = 0, size = 0;
+        ASSERT_EQ(avi_.ReadFrame(i, avi_.FrameBuffer(), &offset, &size), 0);
+        EXPECT_EQ(offset, b.chunkAt[frameOf[i]]);
+        ASSERT_EQ(size, b.frames[frameOf[i]].size());
+        EXPECT_EQ(0, std::memcmp(avi_.FrameBuffer(), b.frames[frameOf[i]].data(), size));
+    }
+
+    // The same with the usual pad bytes after odd chunks, here not zero.
+    Bytes padded(bytes.begin(), bytes.begin() + b.moviStart);
+    std::vector<uint32_t> paddedAt;
+    for (size_t i = 0; i < b.frames.size(); ++i) {
+        paddedAt.push_back(static_cast<uint32_t>(padded.size()));
+        padded.insert(padded.end(), bytes.begin() + b.chunkAt[i],
+                      bytes.begin() + b.chunkAt[i] + 8 + static_cast<long>(b.frames[i].size()));
+        if (b.frames[i].size() % 2 != 0) padded.push_back('x');
+    }
+    ASSERT_EQ(avi_.OpenRecording(Write("padded.avi", padded)), 0);
+    ASSERT_EQ(avi_.Info().frameCount, 3);
+    uint32_t offset = 0;
+    ASSERT_EQ(avi_.ReadFrame(2, avi_.FrameBuffer(), &offset, nullptr), 0);
+    EXPECT_EQ(offset, paddedAt[3]);
+
+    // The walk ends at a chunk header that is not one (zeros the card never
+    // filled) and at a frame larger than any frame of this size.
+    struct Damage {
+        const char* name;
+        void (*apply)(Bytes&, uint32_t at);
+    };
+    const Damage damages[] = {
+        {"zeros", [](Bytes& f, uint32_t at) { std::memset(f.data() + at, 0, 8); }},
+        {"control bytes in the id", [](Bytes& f, uint32_t at) { f[at + 1] = 0x07; }},
+        {"size past the end of the file", [](Bytes& f, uint32_t at) { PutU32(f, at + 4, 0x7FFFFFFF); }},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.name);
+        Bytes damaged = bytes;
+        d.apply(damaged, b.chunkAt[2]);
+        ASSERT_EQ(avi_.OpenRecording(Write("damaged.avi", damaged)), 0);
+        EXPECT_EQ(avi_.Info().frameCount, 1);
+    }
+}
+
+// A fixture recording cut where power could fail: in the header, at and
+// inside every frame chunk, inside idx1. Every complete frame comes back
+// with its bytes, and the repaired copy opens through its own index.
+TEST_F(AviRecordingTest, CutRecordingsGiveBackEveryCompleteFrame) {
+    const std::string fullPath = (dir_ / "full.avi").string();
+    const std::string command = std::string(ARDENO_FIXTURE_TOOL) + " avi '" + fullPath +
+                                "' --width 48 --height 32 --frames 9 --scene noise --events 2,6 --junk-mode 1 "
+                                "--odd-chunk";
+    ASSERT_EQ(0, std::system(command.c_str())) << command;
+    std::ifstream in(fullPath, std::ios::binary);
+    const Bytes full((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+
+    ASSERT_EQ(avi_.OpenRecording(fullPath), 0);
+    EXPECT_FALSE(avi_.Info().recovered);
+    const std::vector<FrameIndexEntry> index = avi_.Index();
+    const std::vector<int32_t> events = metadata_.eventFrameList;
+    const uint32_t indexStart = avi_.Info().indexStart;
+    const uint32_t moviStart = avi_.Info().moviStart;
+    ASSERT_EQ(index.size(), 9u);
+    ASSERT_EQ(events, (std::vector<int32_t>{2, 6}));
+    bool oddFrame = false;
+    for (const FrameIndexEntry& e : index) oddFrame = oddFrame || e.size % 2 != 0;
+    ASSERT_TRUE(oddFrame) << "the pad bytes after odd frames go untested";
+
+    std::vector<uint64_t> cuts = {0, 100, 219, 220, moviStart - 6u, moviStart, moviStart + 5u};
+    for (const FrameIndexEntry& e : index) {
+        const uint64_t at = e.offset, end = at + 8 + e.size;
+        cuts.insert(cuts.end(), {at, at + 1, at + 8, at + 8 + e.size / 2, end - 1, end, end + 1});
+    }
+    const uint64_t idx1 = indexStart - 8;
+    cuts.insert(cuts.end(), {idx1, idx1 + 3, idx1 + 7, idx1 + 15, idx1 + 8 + 16 * 4, idx1 + 8 + 16 * 9 - 1});
+
+    for (uint64_t cut : cuts) {
+        SCOPED_TRACE("cut at " + std::to_string(cut));
+        ASSERT_LT(cut, full.size());
+        int32_t complete = 0;
+        for (const FrameIndexEntry& e : index) complete += e.offset + 8ull + e.size <= cut ? 1 : 0;
+        const std::string path = Write("cut.avi", Bytes(full.begin(), full.begin() + static_cast<long>(cut)));
+        if (complete == 0) {
+            EXPECT_EQ(avi_.OpenRecording(path), kOpenFailed);
+            continue;
+        }
+        ASSERT_EQ(avi_.OpenRecording(path), 0);
+        EXPECT_TRUE(avi_.Info().recovered);
+        ASSERT_EQ(avi_.Info().frameCount, complete);
+        std::vector<int32_t> expectedEvents;
+        for (int32_t e : events) {
+            if (e < complete) expectedEvents.push_back(e);
+        }
+        EXPECT_EQ(metadata_.eventFrameList, expectedEvents);
+        for (int32_t i = 0; i < complete; ++i) {
+            uint32_t offset = 0, size = 0;
+            ASSERT_EQ(avi_.ReadFrame(i, avi_.FrameBuffer(), &offset, &size), 0);
+            EXPECT_EQ(offset, index[i].offset);
+            ASSERT_EQ(size, index[i].size);
+            EXPECT_EQ(0, std::memcmp(avi_.FrameBuffer(), full.data() + offset + 8, size));
+        }
+
+        Bytes repaired;
+        ASSERT_TRUE(avi_.BuildRepairedCopy(repaired));
+        const std::string repairedPath = Write("repaired.avi", repaired);
+        FrameMetadata metadata;
+        JpegDecoder decoder(&metadata);
+        AviRecording again(decoder, metadata);
+        ASSERT_EQ(again.OpenRecording(repairedPath), 0);
+        EXPECT_FALSE(again.Info().recovered);
+        ASSERT_EQ(again.Info().frameCount, complete);
+        EXPECT_EQ(metadata.eventFrameList, expectedEvents);
+        for (int32_t i = 0; i < complete; ++i) {
+            uint32_t offset = 0, size = 0;
+            ASSERT_EQ(again.ReadFrame(i, again.FrameBuffer(), &offset, &size), 0);
+            EXPECT_EQ(offset, index[i].offset);
+            ASSERT_EQ(size, index[i].size);
+            EXPECT_EQ(0, std::memcmp(again.FrameBuffer(), full.data() + offset + 8, size));
+        }
+    }
+
+    // A whole recording has nothing to repair.
+    ASSERT_EQ(avi_.OpenRecording(fullPath), 0);
+    Bytes none;
+    EXPECT_FALSE(avi_.BuildRepairedCopy(none));
 }
 
 TEST_F(AviRecordingTest, EventRecordingListsTheFramesThatStartEvents) {

@@ -148,3 +148,58 @@ TEST(Cli, MotionFindsTheFrameWhereTheSceneChanges) {
     EXPECT_EQ("none\n", Cli("motion '" + flat + "'").out);
     EXPECT_NE(0, Cli("motion '" + flat + "' --threshold x").status);
 }
+
+TEST(Cli, RepairRoundTripOfAnInterruptedRecording) {
+    const std::string whole = Fixture("whole.avi", "--width 64 --height 48 --frames 6 --scene noise --events 4");
+    const CliRun wholeInfo = Cli("info '" + whole + "' --json");
+    ASSERT_EQ(0, wholeInfo.status) << wholeInfo.err;
+    EXPECT_NE(std::string::npos, wholeInfo.out.find("\"showElapsedTime\": true,\n  \"recovered\": false\n}"))
+        << wholeInfo.out;
+    const CliRun nothing = Cli("repair '" + whole + "' '" + Work() + "/nothing.avi'");
+    EXPECT_EQ(1, nothing.status);
+    EXPECT_NE(std::string::npos, nothing.err.find("nothing to repair")) << nothing.err;
+    EXPECT_FALSE(fs::exists(Work() + "/nothing.avi"));
+
+    // Power lost inside frame 4: frames 0 to 3 are complete.
+    const auto rows = Lines(Cli("meta '" + whole + "' --csv").out);
+    ASSERT_EQ(7u, rows.size());
+    const std::string cut = Work() + "/cut.avi";
+    fs::copy_file(whole, cut, fs::copy_options::overwrite_existing);
+    fs::resize_file(cut, std::stoul(Fields(rows[5])[1]) + 20);
+    const std::string cutBytes = Slurp(cut);
+
+    const CliRun info = Cli("info '" + cut + "' --json");
+    ASSERT_EQ(0, info.status) << info.err;
+    EXPECT_NE(std::string::npos, info.out.find("\"frames\": 4,")) << info.out;
+    EXPECT_NE(std::string::npos, info.out.find("\"recovered\": true")) << info.out;
+
+    const std::string repaired = Work() + "/repaired.avi";
+    fs::remove(repaired);
+    const CliRun repair = Cli("repair '" + cut + "' '" + repaired + "'");
+    ASSERT_EQ(0, repair.status) << repair.err;
+    EXPECT_EQ(cutBytes, Slurp(cut)) << "the damaged recording is only read";
+    const CliRun repairedInfo = Cli("info '" + repaired + "' --json");
+    EXPECT_NE(std::string::npos, repairedInfo.out.find("\"frames\": 4,")) << repairedInfo.out;
+    EXPECT_NE(std::string::npos, repairedInfo.out.find("\"recovered\": false")) << repairedInfo.out;
+
+    // The repaired copy shows the first four frames exactly as the whole recording does.
+    const auto repairedRows = Lines(Cli("meta '" + repaired + "' --csv").out);
+    EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + 5), repairedRows);
+    const std::string a = Work() + "/whole3.jpg", b = Work() + "/repaired3.jpg";
+    ASSERT_EQ(0, Cli("frame '" + whole + "' 3 '" + a + "'").status);
+    ASSERT_EQ(0, Cli("frame '" + repaired + "' 3 '" + b + "'").status);
+    EXPECT_EQ(Slurp(a), Slurp(b));
+
+    // The output never names the input, under any spelling.
+    const std::string sameFolder = Work() + "/./cut.avi";
+    const std::string link = Work() + "/cut-link.avi";
+    fs::remove(link);
+    fs::create_symlink(cut, link);
+    for (const std::string& target : {cut, sameFolder, link}) {
+        const CliRun same = Cli("repair '" + cut + "' '" + target + "'");
+        EXPECT_EQ(1, same.status) << target;
+        EXPECT_NE(std::string::npos, same.err.find("names the recording itself")) << same.err;
+    }
+    EXPECT_EQ(cutBytes, Slurp(cut));
+    EXPECT_NE(0, Cli("repair '" + cut + "'").status) << "no output path";
+}
