@@ -1,12 +1,9 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +11,7 @@
 #include <vector>
 
 #include "platform/File.h"
+#include "tests/unit/FileSizeLimit.h"
 
 namespace ardeno {
 namespace {
@@ -162,19 +160,11 @@ TEST(PlatformFile, WriteNewFileTellsUnopenedFromFailedWrites) {
 TEST(PlatformFile, WriteNewFileReportsAWriteCutShort) {
     std::string path = WorkDir("short") + "/limited.bin";
     const std::vector<uint8_t> bytes(10000, 0x5A);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limit = {4096, 4096};
-        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(10);
-        if (WriteNewFile(path, bytes.data(), 4096) != WriteOutcome::kWritten) _exit(11);
-        _exit(WriteNewFile(path, bytes.data(), bytes.size()) == WriteOutcome::kFailed ? 0 : 12);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const int status = ardeno::testutil::RunUnderFileSizeLimit(4096, [&] {
+        if (WriteNewFile(path, bytes.data(), 4096) != WriteOutcome::kWritten) return 11;
+        return WriteNewFile(path, bytes.data(), bytes.size()) == WriteOutcome::kFailed ? 0 : 12;
+    });
+    EXPECT_EQ(status, 0);
     EXPECT_EQ(std::filesystem::file_size(path), 4096u) << "the part written stays";
 }
 

@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +10,7 @@
 #include <vector>
 
 #include "player/SaveNames.h"
+#include "tests/unit/FileSizeLimit.h"
 
 namespace ardeno {
 namespace {
@@ -92,20 +90,12 @@ TEST(SaveNames, AFailedSaveLeavesNoPartAndSaysWhy) {
     fs::path target = dir / "tkfrm00003.jpg";
     WriteText(target, "old frame");
     const std::vector<char> bytes(20000, 'n');
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limit = {4096, 4096};
-        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(10);
+    const int status = ardeno::testutil::RunUnderFileSizeLimit(4096, [&] {
         SaveResult cut = SaveFileWhole(target.string(), bytes.data(), bytes.size());
-        if (cut.saved) _exit(11);
-        _exit(cut.reason == std::strerror(EFBIG) ? 0 : 12);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        if (cut.saved) return 11;
+        return cut.reason == std::strerror(EFBIG) ? 0 : 12;
+    });
+    EXPECT_EQ(status, 0);
     EXPECT_EQ(ReadAll(target), "old frame");
     EXPECT_FALSE(fs::exists(dir / "tkfrm00003.jpg.part"));
 }
