@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/File.h"
+#include "platform/Utf16.h"
 
 namespace ardeno {
 
@@ -21,8 +22,7 @@ constexpr size_t kMaxTransfer = size_t{1} << 30;
 // Opens without blocking (a FIFO would otherwise wait for a writer) and keeps
 // only regular files; the non-blocking flag has no effect on them.
 int OpenRegularFile(const std::string& pathUtf8) {
-    // A NUL would end the path early and name another file.
-    if (pathUtf8.find('\0') != std::string::npos) return -1;
+    if (!IsPathText(pathUtf8)) return -1;
     int fd;
     do {
         fd = ::open(pathUtf8.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);

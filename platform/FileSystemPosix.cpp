@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/FileSystem.h"
+#include "platform/Utf16.h"
 
 namespace ardeno {
 
@@ -65,8 +66,7 @@ bool CreateFolder(const std::string& pathUtf8) {
 }
 
 WriteOutcome WriteNewFile(const std::string& pathUtf8, const void* data, size_t size) {
-    // A NUL would end the path early and name another file.
-    if (pathUtf8.empty() || pathUtf8.find('\0') != std::string::npos) return WriteOutcome::kNotOpened;
+    if (!IsPathText(pathUtf8)) return WriteOutcome::kNotOpened;
     int fd;
     do {
         fd = ::open(pathUtf8.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -92,7 +92,7 @@ WriteOutcome WriteNewFile(const std::string& pathUtf8, const void* data, size_t 
 namespace {
 
 bool IsUsablePath(const std::string& pathUtf8) {
-    if (pathUtf8.empty() || pathUtf8.find('\0') != std::string::npos) {
+    if (!IsPathText(pathUtf8)) {
         errno = EINVAL;
         return false;
     }

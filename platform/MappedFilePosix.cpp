@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/MappedFile.h"
+#include "platform/Utf16.h"
 
 namespace ardeno {
 
@@ -31,8 +32,7 @@ std::string ErrorText(int error) {
 
 bool MappedFile::Open(const std::string& pathUtf8) {
     if (!Close()) return false;
-    // A NUL would end the path early and name another file.
-    if (pathUtf8.find('\0') != std::string::npos) return false;
+    if (!IsPathText(pathUtf8)) return false;
     int fd;
     // Non-blocking, so that a FIFO cannot stall the open; it has no effect
     // on the regular files kept below.

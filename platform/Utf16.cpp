@@ -125,8 +125,12 @@ bool Utf16ToUtf8(std::wstring_view utf16, std::string& utf8) {
     return valid;
 }
 
+bool IsPathText(std::string_view pathUtf8) {
+    return !pathUtf8.empty() && pathUtf8.find('\0') == std::string_view::npos;
+}
+
 bool Utf8PathToUtf16(std::string_view pathUtf8, std::wstring& path) {
-    if (!Utf8ToUtf16(pathUtf8, path) || path.empty() || path.find(L'\0') != std::wstring::npos) {
+    if (!IsPathText(pathUtf8) || !Utf8ToUtf16(pathUtf8, path)) {
         path.clear();
         return false;
     }

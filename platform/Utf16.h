@@ -20,6 +20,10 @@ namespace ardeno {
 bool Utf8ToUtf16(std::string_view utf8, std::wstring& utf16);
 bool Utf16ToUtf8(std::wstring_view utf16, std::string& utf8);
 
+// Text the file functions can take as a path: not empty, and no NUL, which
+// would end it early and name another file.
+bool IsPathText(std::string_view pathUtf8);
+
 // A path for the wide Win32 file functions: false (and `path` empty) when the
 // text is empty, not valid UTF-8 or holds a NUL, which would end it early.
 bool Utf8PathToUtf16(std::string_view pathUtf8, std::wstring& path);
