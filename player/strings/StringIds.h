@@ -11,6 +11,19 @@ enum StringId : int {
 
     // Messages of the message window.
     kMsgNoCameraFolder = 100,
+    kMsgNotFound = 101,
+    kMsgUnknownFormat = 102,
+    kMsgNoFrames = 103,
+    kMsgOk = 104,
+    // A frame that could not be saved: the file's path, then the system's reason.
+    kMsgSaveFailed = 105,
+
+    // The about box (TAboutBox).
+    kAboutCaption = 200,
+    kAboutProductName = 201,
+    kAboutVersion = 202,
+    kAboutMaker = 203,
+    kAboutOk = 204,
 
     // The camera settings dialog (TfrmSetCamReg).
     kSetregCaption = 300,
@@ -39,6 +52,76 @@ enum StringId : int {
     kSetregResolution320 = 323,
     kSetregOk = 324,
     kSetregCancel = 325,
+
+    // The main window (TfrmQXMain).
+    kMainTitle = 500,
+    kMainNone = 501,
+    kMainSpeed = 502,
+    kMainStatistics = 503,
+    kMainCaptureInterval = 504,
+    kMainShutdownDelay = 505,
+    kMainElapsedTime = 506,
+    kMainEventNumber = 507,
+    kMainDateTime = 508,
+    kMainMotionSearch = 509,
+    kMainThreshold = 510,
+    kMainSearchInactive = 511,
+    kMainSearchForward = 512,
+    kMainSearchBackward = 513,
+    kMainFound = 514,
+    kMainSeek = 515,
+    kMainPlayList = 516,
+    kMainPrevious = 517,
+    kMainNext = 518,
+    kMainClear = 519,
+
+    // Its menus and the picture's popup menu.
+    kMenuFile = 530,
+    kMenuOpen = 531,
+    kMenuSaveCurrent = 532,
+    kMenuExit = 533,
+    kMenuOptions = 534,
+    kMenuCameraSettings = 535,
+    kMenuEmbedTimestamp = 536,
+    kMenuDeblock = 537,
+    kMenuHelp = 538,
+    kMenuAbout = 539,
+    kMenuZoom1X = 540,
+    kMenuZoom2X = 541,
+    kMenuZoomVar = 542,
+
+    // Hints of the speed buttons.
+    kHintStop = 550,
+    kHintPause = 551,
+    kHintPlayBackward = 552,
+    kHintBackward1Frame = 553,
+    kHintForward1Frame = 554,
+    kHintPlayForward = 555,
+    kHintPrevEvent = 556,
+    kHintNextEvent = 557,
+    kHintSearchBackward = 558,
+    kHintStopSearch = 559,
+    kHintSearchForward = 560,
+
+    // Texts set by code: status panels, labels.
+    kFmtFrameSize = 570,
+    kFmtFrames = 571,
+    kFmtFrame = 572,
+    kFmtZoomVariable = 573,
+    kFmtZoomWhole = 574,
+    kFmtZoomFraction = 575,
+    kFmtElapsedClock = 576,
+    kFmtElapsedDays = 577,
+    kFmtEventOf = 578,
+    kFmtCaptureInterval = 579,
+    kFmtStreamElapsed = 580,
+    kFmtLastGood = 581,
+
+    // The standard file dialogs.
+    kDlgOpenTitle = 590,
+    kDlgOpenFilter = 591,
+    kDlgSaveTitle = 592,
+    kDlgSaveFilter = 593,
 };
 
 }  // namespace ardeno::strings
