@@ -1,5 +1,6 @@
 // A picture of the camera settings dialog as it appears on screen, kept as
-// build/artifacts/setreg.png (or in $ARDENO_ARTIFACTS) for a look by eye.
+// build/artifacts/setreg*.png (or in $ARDENO_ARTIFACTS) for a look by eye, one
+// picture per language.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -8,10 +9,12 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "player/Setreg.h"
 #include "player/SetregResource.h"
+#include "player/strings/PlayerStrings.h"
 #include "tests/win/Canvas.h"
 #include "tests/win/WindowDriver.h"
 
@@ -97,7 +100,8 @@ std::wstring ArtifactsFolder() {
     return path + L"\\artifacts";
 }
 
-TEST(SetregScreenshot, DialogIsPaintedAndSaved) {
+// Shows the dialog in the active language and saves what the screen shows as `name`.
+void PaintAndSave(const std::wstring& name) {
     SetCursorPos(0, 0);
     PlayerSettings settings;
     settings.nInt1 = 30;
@@ -147,7 +151,7 @@ TEST(SetregScreenshot, DialogIsPaintedAndSaved) {
     const std::wstring folder = ArtifactsFolder();
     ASSERT_FALSE(folder.empty());
     CreateDirectoryW(folder.c_str(), nullptr);
-    const std::wstring path = folder + L"\\setreg.png";
+    const std::wstring path = folder + L"\\" + name;
     const std::vector<uint8_t> png = EncodePng(rgb, width, height);
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
@@ -156,6 +160,18 @@ TEST(SetregScreenshot, DialogIsPaintedAndSaved) {
     CloseHandle(file);
     EXPECT_TRUE(ok);
     EXPECT_EQ(written, png.size());
+}
+
+// setreg.png in English, setreg-<language>.png in each translation.
+TEST(SetregScreenshot, DialogIsPaintedAndSavedInEachLanguage) {
+    for (const auto& [language, name] :
+         {std::pair{1, L"setreg.png"}, std::pair{2, L"setreg-zh-TW.png"}, std::pair{3, L"setreg-zh-CN.png"},
+          std::pair{4, L"setreg-ja.png"}, std::pair{5, L"setreg-ko.png"}}) {
+        SCOPED_TRACE(language);
+        ASSERT_TRUE(PlayerStrings().SetLanguage(language));
+        PaintAndSave(name);
+    }
+    PlayerStrings().SetLanguage(1);
 }
 
 }  // namespace

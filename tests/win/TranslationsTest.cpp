@@ -7,10 +7,13 @@
 // clang-format on
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -199,6 +202,69 @@ TEST(PlayerStringTables, EnglishIsCompleteAndTheOthersAddNoNewIds) {
             EXPECT_EQ(winui::FormatArguments(entry.text), winui::FormatArguments(english[entry.id])) << entry.text;
         }
     }
+}
+
+namespace {
+
+// The conversions of a format text as written ("%2.2d", "%x"), in order:
+// "%d" for "%2.2d" reads the same argument but shows 7:5 for 07:05.
+std::vector<std::string> Conversions(std::string_view text) {
+    std::vector<std::string> found;
+    for (size_t at = text.find('%'); at != std::string_view::npos; at = text.find('%', at)) {
+        const size_t end = text.find_first_of("diouxXcsfFeEgGaApn%", at + 1);
+        found.emplace_back(text.substr(at, end == std::string_view::npos ? end : end + 1 - at));
+        if (end == std::string_view::npos) break;
+        at = end + 1;
+    }
+    return found;
+}
+
+// The letters a text underlines ("&Open", "開啟(&O)": "O"), upper case; "&&" is a literal "&".
+std::string Mnemonics(std::string_view text) {
+    std::string letters;
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '&') continue;
+        if (text[i + 1] != '&') letters += static_cast<char>(std::toupper(static_cast<unsigned char>(text[i + 1])));
+        ++i;
+    }
+    return letters;
+}
+
+}  // namespace
+
+TEST(PlayerStringTables, EachTranslationHasEveryRowWithEnglishsMnemonicsConversionsAndLines) {
+    std::vector<int> englishIds;
+    std::map<int, std::string_view> english;
+    for (const TextEntry& entry : strings::EnglishTexts()) {
+        englishIds.push_back(entry.id);
+        english[entry.id] = entry.text;
+    }
+    const std::pair<const char*, std::span<const TextEntry>> tables[] = {
+        {"Traditional Chinese", strings::TraditionalChineseTexts()},
+        {"Simplified Chinese", strings::SimplifiedChineseTexts()},
+        {"Japanese", strings::JapaneseTexts()},
+        {"Korean", strings::KoreanTexts()}};
+    for (const auto& [language, table] : tables) {
+        SCOPED_TRACE(language);
+        // Every English row, once, in English's order (a reviewer reads the files side by side).
+        std::vector<int> ids;
+        for (const TextEntry& entry : table) ids.push_back(entry.id);
+        EXPECT_EQ(ids, englishIds);
+        for (const TextEntry& entry : table) {
+            if (!english.count(entry.id)) continue;
+            const std::string_view original = english[entry.id];
+            const std::string_view text = entry.text ? entry.text : "";
+            EXPECT_FALSE(text.empty()) << "id " << entry.id;
+            EXPECT_EQ(Mnemonics(text), Mnemonics(original)) << "id " << entry.id << ": " << text;
+            EXPECT_EQ(Conversions(text), Conversions(original)) << "id " << entry.id << ": " << text;
+            EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), std::count(original.begin(), original.end(), '\n'))
+                << "id " << entry.id << ": " << text;
+        }
+    }
+    // The checks themselves see what they look for.
+    EXPECT_EQ(Conversions("days: %d\n%d:%2.2d 0x%x %s 100%%"),
+              (std::vector<std::string>{"%d", "%d", "%2.2d", "%x", "%s", "%%"}));
+    EXPECT_EQ(Mnemonics("\xE9\x96\x8B\xE5\x95\x9F(&o) R&&D"), "O");
 }
 
 class SetregTexts : public ::testing::Test {
