@@ -1,0 +1,76 @@
+// Ardeno: the player of the time-lapse camera's recordings.
+// clang-format off
+#include <windows.h>
+#include <commctrl.h>
+#include <shellapi.h>
+// clang-format on
+
+#include <string>
+#include <vector>
+
+#include "player/PlayerSettings.h"
+#include "player/Qxmain.h"
+#include "player/Setreg.h"
+#include "player/strings/PlayerStrings.h"
+#include "winui/Controls.h"
+#include "winui/MessageLoop.h"
+#include "winui/Text.h"
+
+namespace {
+
+// The settings file: the program's own path with the extension "ini".
+std::string PlayerIniPath() {
+    std::wstring program(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, program.data(), static_cast<DWORD>(program.size()));
+        if (length == 0) return {};
+        if (length < program.size()) {
+            program.resize(length);
+            break;
+        }
+        program.resize(program.size() * 2);
+    }
+    const size_t slash = program.find_last_of(L"\\/");
+    const size_t dot = program.find_last_of(L'.');
+    if (dot != std::wstring::npos && (slash == std::wstring::npos || dot > slash)) program.resize(dot);
+    return ardeno::winui::WideToUtf8(program + L".ini");
+}
+
+std::vector<std::string> CommandLineFiles() {
+    std::vector<std::string> files;
+    int count = 0;
+    LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!arguments) return files;
+    for (int i = 1; i < count; ++i) files.push_back(ardeno::winui::WideToUtf8(arguments[i]));
+    LocalFree(arguments);
+    return files;
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
+    using namespace ardeno;
+    const std::string iniPath = PlayerIniPath();
+    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_PROGRESS_CLASS |
+                                              ICC_UPDOWN_CLASS | ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&icc);
+    const std::string title(PlayerStrings().Text(strings::kMainTitle));
+    winui::Dialog::escapedException = [](HWND owner, const std::exception& error) {
+        winui::MessageBoxUtf8(owner, error.what(), PlayerStrings().Text(strings::kMainTitle), MB_OK | MB_ICONERROR);
+    };
+
+    // The five windows, in this order: main window, about box, camera
+    // settings, diagnostics, message window.
+    PlayerSettings settings;
+    TfrmQXMain main(settings, iniPath, CommandLineFiles(), instance);
+    TfrmSetCamReg cameraSettings(settings, nullptr, instance);
+    PlayerWindows windows;
+    windows.showCameraSettings = [&] { cameraSettings.ShowModal(main.Handle()); };
+    main.SetWindows(windows);
+    if (!main.Create(nullptr)) return 1;
+    ShowWindow(main.Handle(), show);
+    const int code = winui::RunMessageLoop();
+    static_cast<void>(title);
+    if (IsWindow(main.Handle())) DestroyWindow(main.Handle());
+    return code;
+}
