@@ -113,22 +113,28 @@ void TfrmQXMain::StartPlayback(int32_t direction) {
 void TfrmQXMain::PausePlayback() {
     playback_.streamPaused = true;
     if (kind_ == rkAvi) {
-        const int32_t count = avi_.Info().frameCount;
-        // Playing backwards starts one past the end until the first tick.
-        if (avi_.CurrentFrame() >= count) avi_.SetCurrentFrame(count - 1);
-        const int32_t current = avi_.CurrentFrame();
         ShowSeekBar(true);
-        for (int id : kBackwardSet) winui::Enable(Ctl(id), current != 0);
-        winui::Enable(Ctl(IDC_sbPrevEvent), current != 0);
-        const bool atEnd = current == count - 1;
-        for (int id : kForwardSet) winui::Enable(Ctl(id), !atEnd);
-        winui::Enable(Ctl(IDC_sbNextEvent), !atEnd);
-        winui::Enable(Ctl(IDC_sbSearchForward), !atEnd);
+        UpdateStepButtons();
     }
     winui::Enable(Ctl(IDC_sbStopSearch), false);
     winui::Enable(Ctl(IDC_sbPause), false);
     playback_.playing = false;
     SetPlayingTimerResolution(false);
+}
+
+// The paused buttons for the frame shown: nothing backwards at frame 0,
+// nothing forwards at the last frame.
+void TfrmQXMain::UpdateStepButtons() {
+    const int32_t count = avi_.Info().frameCount;
+    // Playing backwards starts one past the end until the first tick.
+    if (avi_.CurrentFrame() >= count) avi_.SetCurrentFrame(count - 1);
+    const int32_t current = avi_.CurrentFrame();
+    for (int id : kBackwardSet) winui::Enable(Ctl(id), current != 0);
+    winui::Enable(Ctl(IDC_sbPrevEvent), current != 0);
+    const bool atEnd = current == count - 1;
+    for (int id : kForwardSet) winui::Enable(Ctl(id), !atEnd);
+    winui::Enable(Ctl(IDC_sbNextEvent), !atEnd);
+    winui::Enable(Ctl(IDC_sbSearchForward), !atEnd);
 }
 
 void TfrmQXMain::StopPlayback() {
@@ -205,6 +211,8 @@ void TfrmQXMain::sbNextClick() {
             return;
         }
         avi_.SetCurrentFrame(0);
+        // The buttons of the entry before do not fit this one.
+        UpdateStepButtons();
     } else {
         avi_.StepFrame(1);
         const int32_t now = avi_.CurrentFrame();
@@ -227,6 +235,7 @@ void TfrmQXMain::sbPreviousClick() {
             return;
         }
         avi_.SetCurrentFrame(avi_.Info().frameCount - 1);
+        UpdateStepButtons();
     } else {
         avi_.StepFrame(-1);
         const int32_t now = avi_.CurrentFrame();

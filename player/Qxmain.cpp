@@ -132,6 +132,8 @@ bool TfrmQXMain::OnInitDialog() {
     SendMessageW(Ctl(IDC_StatusBar1), SB_SETPARTS, 5, reinterpret_cast<LPARAM>(panelEdges));
 
     winui::Subclass(Ctl(IDC_lbPlayList), this, &TfrmQXMain::PlayListMessage);
+    winui::Subclass(Ctl(IDC_tbRate), this, &TfrmQXMain::TrackBarMessage);
+    winui::Subclass(Ctl(IDC_tbWhere), this, &TfrmQXMain::TrackBarMessage);
     hints_ = winui::CreateHints(Handle());
     PlaceDesignedControls();
     Relabel();
@@ -282,13 +284,15 @@ bool TfrmQXMain::OnCommand(int id, int code, HWND /*control*/) {
     }
 }
 
-bool TfrmQXMain::OnNotify(int id, NMHDR* header, LRESULT* /*result*/) {
-    if (header->code == NM_SETFOCUS || header->code == NM_KILLFOCUS) {
-        const bool focus = header->code == NM_SETFOCUS;
-        if (id == IDC_tbRate) playback_.seekGuard = focus;        // tbRateEnter / tbRateExit
-        if (id == IDC_tbWhere) playback_.seekBarFocused = focus;  // tbWhereEnter / tbWhereExit
+// tbRateEnter / tbRateExit hold the seek guard while the speed bar has the
+// focus; tbWhereEnter / tbWhereExit note whether the seek bar has it.
+LRESULT TfrmQXMain::TrackBarMessage(HWND bar, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_SETFOCUS || message == WM_KILLFOCUS) {
+        const bool focus = message == WM_SETFOCUS;
+        if (bar == Ctl(IDC_tbRate)) playback_.seekGuard = focus;
+        if (bar == Ctl(IDC_tbWhere)) playback_.seekBarFocused = focus;
     }
-    return false;
+    return DefSubclassProc(bar, message, wParam, lParam);
 }
 
 bool TfrmQXMain::OnVScroll(HWND bar, int /*code*/, int /*pos*/) {

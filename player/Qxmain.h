@@ -100,7 +100,6 @@ protected:
     void Relabel() override;
     bool OnInitDialog() override;
     bool OnCommand(int id, int code, HWND control) override;
-    bool OnNotify(int id, NMHDR* header, LRESULT* result) override;
     bool OnVScroll(HWND bar, int code, int pos) override;
     bool OnHScroll(HWND bar, int code, int pos) override;
     bool OnDrawItem(int id, const DRAWITEMSTRUCT& item) override;
@@ -154,6 +153,7 @@ private:
     void PausePlayback();
     void StopPlayback();
     void SetNothingLoadedState();
+    void UpdateStepButtons();
     void ShowAviFrame(bool updateSeekBar);
     void Timer1Timer();
     void tbRateChange();
@@ -179,6 +179,7 @@ private:
     bool OpenAviRecording(const std::string& path, int index);
     void UnloadRecording();
     LRESULT PlayListMessage(HWND list, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT TrackBarMessage(HWND bar, UINT message, WPARAM wParam, LPARAM lParam);
 
     // Search.cpp
     void sbSearchForwardClick();
