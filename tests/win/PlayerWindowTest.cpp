@@ -357,6 +357,36 @@ TEST_F(PlayerWindow, SavesTheRecordedJpegBytesAndReportsAFailedSave) {
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(winui::Utf8ToWide(missing).c_str()));
 }
 
+TEST_F(PlayerWindow, PlaysAndSavesUnderALongJapaneseAndKoreanPath) {
+    // Folders named in Japanese and Korean, the whole path beyond 260 characters.
+    std::wstring folder = L"\\\\?\\" + winui::Utf8ToWide(TempFolder());
+    const std::wstring names[] = {L"\x9332\x753B\x30D5\x30A9\x30EB\x30C0", L"\xB179\xD654 \xD3F4\xB354"};
+    for (int i = 0; folder.size() < 300; ++i) {
+        folder += L"\\" + names[i % 2] + std::wstring(40, L'a' + static_cast<wchar_t>(i));
+        CreateDirectoryW(folder.c_str(), nullptr);
+    }
+    const std::wstring copy = folder + L"\\\x6620\x50CF.avi";
+    ASSERT_TRUE(CopyFileW(winui::Utf8ToWide(Fixture("a.avi")).c_str(), copy.c_str(), FALSE));
+    const std::string path = winui::WideToUtf8(copy.substr(4));  // as the shell gives it
+    const std::string folderUtf8 = winui::WideToUtf8(folder.substr(4)) + "\\";
+    ASSERT_GT(path.size(), 260u);
+    Open({});
+    window->DropFiles({path});
+    EXPECT_EQ(L"\x6620\x50CF.avi", Caption());
+    EXPECT_EQ(L"Frames = 30", Status(2));
+    EXPECT_EQ(path, window->List().Entry(0).path);
+    Click(IDC_sbPause);
+    const std::string target = folderUtf8 + "\xE4\xBF\x9D\xE5\xAD\x98.jpg";
+    window->chooseSaveFile = [&](const std::string& proposed, std::string& chosen) {
+        EXPECT_EQ(folderUtf8 + "tkfrm00001.jpg", proposed);
+        chosen = target;
+        return true;
+    };
+    SendMessageW(Window(), WM_COMMAND, IDM_SaveCurrent1, 0);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((L"\\\\?\\" + winui::Utf8ToWide(target)).c_str()));
+}
+
 TEST_F(PlayerWindow, AMissingFileIsReportedAndEndsTheProgram) {
     Open({Fixture("missing.avi")});
     EXPECT_EQ(std::vector<int>{1}, messages.shown);
