@@ -122,6 +122,11 @@ bool TAboutBox::OnClose() {
     return true;
 }
 
+void TAboutBox::OnDestroy() {
+    // Destroyed while shown (with its owner): nothing stays held.
+    FormClose();
+}
+
 // --- Handlers ---------------------------------------------------------------
 
 void TAboutBox::FormShow() {

@@ -38,6 +38,7 @@ protected:
     bool OnCommand(int id, int code, HWND control) override;
     bool OnDrawItem(int id, const DRAWITEMSTRUCT& item) override;
     bool OnClose() override;
+    void OnDestroy() override;
 
 private:
     void FormShow();

@@ -39,6 +39,14 @@ TfrmMyMsg::TfrmMyMsg(HWND owner, HINSTANCE instance) : Dialog(instance, IDD_frmM
 }
 
 void TfrmMyMsg::ShowMessage(int index) {
+    if (Handle()) {
+        // Asked again while open (a handler of the owner running inside the
+        // modal loop): the open window shows the newer message.
+        FormHide();
+        message_ = index;
+        FormShow();
+        return;
+    }
     message_ = index;
     result_ = 0;
     ShowModal(owner_);

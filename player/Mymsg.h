@@ -21,7 +21,8 @@ public:
     HWND Owner() const { return owner_; }
 
     // Stores the number and shows the window modally; returns when the user
-    // has closed it.
+    // has closed it. While the window is open already, it shows the new
+    // message instead and returns at once.
     void ShowMessage(int index) override;
 
     // The number of the current (or last) showing.

@@ -75,6 +75,7 @@ protected:
     }
     void TearDown() override {
         PlayerStrings().SetLanguage(static_cast<int>(winui::Language::kEnglish));
+        PlayerStrings().SetTable(winui::Language::kKorean, strings::KoreanTexts());
         DestroyWindow(owner);
     }
 
@@ -182,7 +183,15 @@ TEST_F(MessageWindowTest, ShowsOnlyTheMessageOfItsNumberCentredOnItsOwner) {
     EXPECT_EQ(look.shown, L"File Does Not Contain Any Frames");
     EXPECT_EQ(window.Message(), 3);
 
-    EXPECT_EQ(Show(window, 2, see, [](HWND hwnd) { PostMessageW(hwnd, WM_CLOSE, 0, 0); }), IDCANCEL);
+    // Asked again while open: the open window switches to the newer message.
+    Look before;
+    const auto askAgain = [&](HWND hwnd) {
+        before = LookAt(hwnd, owner);
+        window.ShowMessage(2);
+        look = LookAt(hwnd, owner);
+    };
+    EXPECT_EQ(Show(window, 0, askAgain, [](HWND hwnd) { PostMessageW(hwnd, WM_CLOSE, 0, 0); }), IDCANCEL);
+    EXPECT_EQ(before.visible, std::vector<int>{IDC_lblNoDir});
     EXPECT_EQ(look.visible, std::vector<int>{IDC_lblUnkFormat});
     EXPECT_EQ(look.shown, L"Unknown Format");
 
@@ -245,7 +254,6 @@ TEST_F(MessageWindowTest, LongestMessageFitsWrappedInEveryLanguage) {
             EXPECT_GT(labelHeight, englishHeight);
         }
     }
-    PlayerStrings().SetTable(winui::Language::kKorean, strings::KoreanTexts());
 }
 
 // --- The about box ----------------------------------------------------------
