@@ -76,6 +76,7 @@ protected:
     void TearDown() override {
         PlayerStrings().SetLanguage(static_cast<int>(winui::Language::kEnglish));
         PlayerStrings().SetTable(winui::Language::kKorean, strings::KoreanTexts());
+        PlayerStrings().SetTable(winui::Language::kJapanese, strings::JapaneseTexts());
         DestroyWindow(owner);
     }
 
@@ -210,6 +211,19 @@ TEST_F(MessageWindowTest, LongestMessageFitsWrappedInEveryLanguage) {
     const std::string longer = english + " " + english + " " + english;
     const winui::TextEntry longTable[] = {{strings::kMsgNoCameraFolder, longer.c_str()}};
     PlayerStrings().SetTable(winui::Language::kKorean, longTable);
+    // Text without spaces breaks between characters.
+    const winui::TextEntry japanese[] = {
+        {strings::kMsgNoCameraFolder,
+         "\xE3\x82\xAB\xE3\x83\xA1\xE3\x83\xA9\xE8\xA8\xAD\xE5\xAE\x9A\xE7\x94\xA8\xE3\x81\xAE"
+         "\xE3\x83\x95\xE3\x82\xA9\xE3\x83\xAB\xE3\x83\x80\xE3\x82\x92\xE4\xBD\x9C\xE6\x88\x90"
+         "\xE3\x81\xA7\xE3\x81\x8D\xE3\x81\xBE\xE3\x81\x9B\xE3\x82\x93\xE3\x81\xA7\xE3\x81\x97"
+         "\xE3\x81\x9F\xE3\x80\x82USB\xE3\x83\x95\xE3\x83\xA9\xE3\x83\x83\xE3\x82\xB7\xE3\x83\xA5"
+         "\xE3\x83\x89\xE3\x83\xA9\xE3\x82\xA4\xE3\x83\x96\xE3\x82\x92\xE9\x81\xB8\xE6\x8A\x9E"
+         "\xE3\x81\x97\xE3\x80\x81\xE3\x83\x91\xE3\x82\xBD\xE3\x82\xB3\xE3\x83\xB3\xE3\x81\xAB"
+         "\xE6\x8E\xA5\xE7\xB6\x9A\xE3\x81\x95\xE3\x82\x8C\xE3\x81\xA6\xE3\x81\x84\xE3\x82\x8B"
+         "\xE3\x81\x93\xE3\x81\xA8\xE3\x82\x92\xE7\xA2\xBA\xE8\xAA\x8D\xE3\x81\x97\xE3\x81\xA6"
+         "\xE3\x81\x8F\xE3\x81\xA0\xE3\x81\x95\xE3\x81\x84\xE3\x80\x82"}};
+    PlayerStrings().SetTable(winui::Language::kJapanese, japanese);
 
     TfrmMyMsg window(owner);
     int englishHeight = 0;
@@ -234,6 +248,9 @@ TEST_F(MessageWindowTest, LongestMessageFitsWrappedInEveryLanguage) {
                 EXPECT_LE(ok.bottom, client.bottom) << where;
                 EXPECT_NEAR((ok.left + ok.right) / 2, client.right / 2, 1) << where;
                 labelHeight = l.bottom - l.top;
+                RECT frame{};
+                GetWindowRect(hwnd, &frame);
+                EXPECT_LE(frame.right - frame.left, GetSystemMetrics(SM_CXSCREEN)) << where;
                 if (language == 1) {
                     for (int i = 0; i < 20; ++i) {
                         wintest::PumpMessages();
