@@ -25,7 +25,7 @@ constexpr winui::Label kLabels[] = {
     {IDC_bbOK, kMsgOk},
 };
 
-RECT ClientRectOf(HWND control, HWND parent) {
+RECT RectInParent(HWND control, HWND parent) {
     RECT rc{};
     GetWindowRect(control, &rc);
     MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rc), 2);
@@ -119,7 +119,7 @@ HWND TfrmMyMsg::MessageLabel() const {
 }
 
 void TfrmMyMsg::FitLabel(HWND label) {
-    const RECT box = ClientRectOf(label, Handle());
+    const RECT box = RectInParent(label, Handle());
     const int width = box.right - box.left;
     const int height = box.bottom - box.top;
     const int length = GetWindowTextLengthW(label);
@@ -146,7 +146,7 @@ void TfrmMyMsg::FitLabel(HWND label) {
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     // The button keeps its distance below the label and stays centred.
     const HWND button = Item(IDC_bbOK);
-    const RECT b = ClientRectOf(button, Handle());
+    const RECT b = RectInParent(button, Handle());
     RECT client{};
     GetClientRect(Handle(), &client);
     SetWindowPos(button, nullptr, (client.right - (b.right - b.left)) / 2, b.top + growY, 0, 0,
