@@ -32,6 +32,12 @@ std::wstring TextOf(HWND hwnd) {
     return text;
 }
 
+std::string LanguageName(int language) {
+    std::string name = "language ";
+    name += std::to_string(language);
+    return name;
+}
+
 RECT RectIn(HWND control, HWND window) {
     RECT rc{};
     GetWindowRect(control, &rc);
@@ -229,7 +235,7 @@ TEST_F(MessageWindowTest, LongestMessageFitsWrappedInEveryLanguage) {
     int englishHeight = 0;
     for (int language = 1; language <= winui::kLanguageCount; ++language) {
         ASSERT_TRUE(PlayerStrings().SetLanguage(language));
-        const std::string where = "language " + std::to_string(language);
+        const std::string where = LanguageName(language);
         int labelHeight = 0;
         wintest::WindowPicture picture;
         Show(
@@ -383,7 +389,7 @@ TEST_F(AboutBoxTest, KeepsItsDesignedSizeCentredOnTheScreen) {
     // No text clipped, in any language, with the version's format translated too.
     for (int language = 1; language <= winui::kLanguageCount; ++language) {
         ASSERT_TRUE(PlayerStrings().SetLanguage(language));
-        const std::string where = "language " + std::to_string(language);
+        const std::string where = LanguageName(language);
         EXPECT_FALSE(Text(IDC_Version).empty()) << where;
         for (int id : {IDC_ProductName, IDC_Version, IDC_Copyright, IDC_OKButton}) ExpectFits(hwnd, id, where.c_str());
     }
