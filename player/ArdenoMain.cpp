@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "player/AboutBox.h"
+#include "player/ArdenoIcon.h"
+#include "player/Mymsg.h"
 #include "player/PlayerSettings.h"
 #include "player/Qxmain.h"
 #include "player/Setreg.h"
@@ -54,23 +57,38 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_PROGRESS_CLASS |
                                               ICC_UPDOWN_CLASS | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&icc);
-    const std::string title(PlayerStrings().Text(strings::kMainTitle));
+    HICON bigIcon = MakeArdenoIcon(GetSystemMetrics(SM_CXICON));
+    HICON smallIcon = MakeArdenoIcon(GetSystemMetrics(SM_CXSMICON));
     winui::Dialog::escapedException = [](HWND owner, const std::exception& error) {
         winui::MessageBoxUtf8(owner, error.what(), PlayerStrings().Text(strings::kMainTitle), MB_OK | MB_ICONERROR);
     };
 
     // The five windows, in this order: main window, about box, camera
-    // settings, diagnostics, message window.
+    // settings, diagnostics, message window. The main window's FormCreate
+    // opens the command line's first recording, which may need the message
+    // window: all exist before the main window's own window is made.
     PlayerSettings settings;
     TfrmQXMain main(settings, iniPath, CommandLineFiles(), instance);
-    TfrmSetCamReg cameraSettings(settings, nullptr, instance);
+    TAboutBox aboutBox(instance);
+    TfrmMyMsg messages(nullptr, instance);
+    TfrmSetCamReg cameraSettings(settings, &messages, instance);
     PlayerWindows windows;
+    windows.messages = &messages;
+    windows.showAbout = [&] { aboutBox.Show(main.Handle()); };
     windows.showCameraSettings = [&] { cameraSettings.ShowModal(main.Handle()); };
     main.SetWindows(windows);
+    main.onCreated = [&](HWND hwnd) {
+        messages.SetOwner(hwnd);
+        SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon));
+        SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
+    };
     if (!main.Create(nullptr)) return 1;
-    ShowWindow(main.Handle(), show);
+    // The recording named first may have ended the program already.
+    MSG quit;
+    if (!PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE)) ShowWindow(main.Handle(), show);
     const int code = winui::RunMessageLoop();
-    static_cast<void>(title);
     if (IsWindow(main.Handle())) DestroyWindow(main.Handle());
+    DestroyIcon(bigIcon);
+    DestroyIcon(smallIcon);
     return code;
 }

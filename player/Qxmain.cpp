@@ -143,7 +143,7 @@ bool TfrmQXMain::OnInitDialog() {
     ResetPlayList();
     SetNothingLoadedState();
 
-    SetTimer(Handle(), kTimer1, static_cast<UINT>(playback_.timerInterval), nullptr);
+    if (onCreated) onCreated(Handle());
     FormCreate();
     FormShow();
     return true;

@@ -73,6 +73,9 @@ public:
     ~TfrmQXMain() override;
 
     void SetWindows(PlayerWindows windows) { windows_ = std::move(windows); }
+    // Called once the window exists, before the command line's recordings
+    // open (the program shows the window and gives the others their owner).
+    std::function<void(HWND)> onCreated;
     // What "ask the application to terminate" does; default PostQuitMessage.
     std::function<void()> terminate;
     // The save dialog; default GetSaveFileNameW. Returns the chosen path
