@@ -53,6 +53,8 @@ void TfrmQXMain::ShowBitmap() {
     if (!picture_) return;
     picture_->ShowImage(true);
     picture_->Refresh();
+    // Painted now, so the frame time measured includes putting it on screen.
+    UpdateWindow(picture_->Handle());
     frameShown_ = true;
 }
 

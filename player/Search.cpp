@@ -117,6 +117,15 @@ void TfrmQXMain::RunMotionSearch(int32_t direction) {
     search_.onFrame = [this](const uint8_t* preview, int32_t blocksPerRow, int32_t blockRows, int32_t frame) {
         DrawSearchPreview(preview, blocksPerRow, blockRows, frame);
     };
+    // The preview, the progress bar and the waiting messages every 30 ms: as
+    // often as anyone can see, and the search runs at the decoder's pace.
+    DWORD lastPreview = GetTickCount() - 1000;
+    search_.previewDue = [&lastPreview](int32_t) {
+        const DWORD now = GetTickCount();
+        if (now - lastPreview < 30) return false;
+        lastPreview = now;
+        return true;
+    };
     int32_t result = 0;
     bool failed = false;
     for (;;) {
@@ -134,6 +143,7 @@ void TfrmQXMain::RunMotionSearch(int32_t direction) {
         if (direction < 0) avi_.SetCurrentFrame(avi_.Info().frameCount - 1);
     }
     search_.onFrame = nullptr;
+    search_.previewDue = nullptr;
     searchRunning_ = false;
     if (failed) {
         SetNothingLoadedState();

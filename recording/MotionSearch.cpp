@@ -42,7 +42,7 @@ void MotionSearch::Examine(int32_t frame, std::vector<int32_t>& signature, const
     if (!good && fallback) signature = *fallback;
     // Converting the preview costs a good part of a DC decode; only a
     // caller that draws it needs it (the command-line search does not).
-    if (!onFrame) return;
+    if (!onFrame || (previewDue && !previewDue(frame))) return;
     decoder_.ConvertDCImageToPreview(preview_.data(), signature.data(), cbDc_.data(), crDc_.data(), blocksPerRow_,
                                      blockRows_, PreviewStride());
     onFrame(preview_.data(), blocksPerRow_, blockRows_, frame);
