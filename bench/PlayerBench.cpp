@@ -186,11 +186,18 @@ bool BenchMotion(const std::string& path) {
         return false;
     }
     MotionSearch search(recording, decoder);
-    // The player's search: every frame's preview made and handed on (drawing
-    // it is the window's part, left out here).
+    // The player's search: a preview made and handed on every 30 ms, as the
+    // window draws it (drawing it is the window's part, left out here).
     MotionSearch playerSearch(recording, decoder);
     int32_t previews = 0;
     playerSearch.onFrame = [&previews](const uint8_t*, int32_t, int32_t, int32_t) { ++previews; };
+    auto lastPreview = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+    playerSearch.previewDue = [&lastPreview](int32_t) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastPreview < std::chrono::milliseconds(30)) return false;
+        lastPreview = now;
+        return true;
+    };
 
     StandaloneDecoder alone(frames.width, frames.height);
     const int32_t perRow = (frames.width + 7) / 8, rows = (frames.height + 7) / 8;
@@ -219,8 +226,8 @@ bool BenchMotion(const std::string& path) {
     std::snprintf(what, sizeof what, "motion search %d frames %dx%d", count, frames.width, frames.height);
     ReportRatio(what, "search", fps[0], "DC image", fps[2]);
     ReportRatio("  with the player's preview", "search", fps[1], "DC image", fps[2]);
-    if (previews % count != 0 || previews == 0) {
-        std::printf("  %d previews for %d-frame searches\n", previews, count);
+    if (previews == 0) {
+        std::printf("  no preview in %d-frame searches\n", count);
         return false;
     }
     if (bad) std::printf("  %d searches or decodes failed\n", bad);
