@@ -26,17 +26,6 @@ constexpr int kBackwardSet[] = {IDC_sbBackward, IDC_sbSearchBackward, IDC_sbPrev
 
 }  // namespace
 
-SpeedPlan PlanSpeed(int32_t speed, int32_t frameTime) {
-    SpeedPlan plan;
-    plan.frameTime = frameTime;
-    if (speed <= 0) return plan;  // step 0: the ticks do nothing
-    if (plan.frameTime == -1) plan.frameTime = 100;
-    plan.framePeriod = 1000 / speed;
-    plan.step = std::max(1, plan.frameTime / plan.framePeriod);
-    plan.timerInterval = std::max(plan.framePeriod, plan.frameTime);
-    return plan;
-}
-
 void TfrmQXMain::ApplySpeed() {
     const SpeedPlan plan = PlanSpeed(settings_.nFrmRate, playback_.frameTime);
     playback_.frameTime = plan.frameTime;

@@ -21,6 +21,7 @@
 #include "player/PlayerSettings.h"
 #include "player/RecordingKind.h"
 #include "player/SaveNames.h"
+#include "player/Speed.h"
 #include "player/Setreg.h"
 #include "recording/AviRecording.h"
 #include "recording/FrameMetadata.h"
@@ -54,15 +55,6 @@ struct PlaybackState {
     bool seekBarFocused = false;
     int32_t badHeaderCount = 0;
 };
-
-// The speed arithmetic of ApplySpeed, free of the window.
-struct SpeedPlan {
-    int32_t framePeriod = 0;
-    int32_t step = 0;
-    int32_t timerInterval = 0;  // 0: leave the timer as it is
-    int32_t frameTime = -1;     // -1 taken as 100
-};
-SpeedPlan PlanSpeed(int32_t speed, int32_t frameTime);
 
 class TfrmQXMain : public winui::Dialog {
 public:
