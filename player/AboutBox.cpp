@@ -7,6 +7,7 @@
 #include "player/PlayerCommands.h"
 #include "player/strings/PlayerStrings.h"
 #include "winui/Controls.h"
+#include "winui/DrawnIcon.h"
 
 namespace ardeno {
 
@@ -32,25 +33,9 @@ constexpr Place kPlaces[] = {
     {IDC_Version, {16, 72, 281, 88}}, {IDC_Copyright, {16, 104, 281, 160}}, {IDC_OKButton, {111, 178, 186, 203}},
 };
 
-std::wstring RunningProgram() {
-    // Grows the buffer until the whole path fits: a program installed
-    // deeper than MAX_PATH still finds its own file.
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) return {};
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        if (path.size() >= 32768) return {};
-        path.resize(path.size() * 2);
-    }
-}
-
 }  // namespace
 
-TAboutBox::TAboutBox(HINSTANCE instance) : Dialog(instance, IDD_AboutBox), programPath(RunningProgram) {
+TAboutBox::TAboutBox(HINSTANCE instance) : Dialog(instance, IDD_AboutBox), programPath(winui::RunningProgramPath) {
     UseStrings(PlayerStrings());
 }
 

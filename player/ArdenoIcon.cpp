@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "winui/DrawnIcon.h"
+
 namespace ardeno {
 
 namespace {
@@ -95,39 +97,14 @@ void DrawArdenoGlyph(HDC dc, const RECT& box) {
 }
 
 HICON MakeArdenoIcon(int size) {
-    if (size < 8) return nullptr;
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP color = CreateCompatibleBitmap(screen, size, size);
-    HBITMAP mask = CreateBitmap(size, size, 1, 1, nullptr);
-    ReleaseDC(nullptr, screen);
-    const RECT box{0, 0, size, size};
-    const RECT film = FilmRect(0, 0, size);
-    const int corner = Corner(size);
-
-    // Mask: white (transparent) outside the film frame.
-    HGDIOBJ old = SelectObject(dc, mask);
-    FillRect(dc, &box, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(BLACK_BRUSH));
-    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
-    RoundRect(dc, film.left, film.top, film.right + 1, film.bottom + 1, corner, corner);
-    // Colour: black outside so the screen shows through.
-    SelectObject(dc, color);
-    FillRect(dc, &box, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    DrawArdenoGlyph(dc, box);
-    SelectObject(dc, oldPen);
-    SelectObject(dc, oldBrush);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-
-    ICONINFO info{};
-    info.fIcon = TRUE;
-    info.hbmColor = color;
-    info.hbmMask = mask;
-    HICON icon = CreateIconIndirect(&info);
-    DeleteObject(color);
-    DeleteObject(mask);
-    return icon;
+    return winui::MakeDrawnIcon(
+        size,
+        [size](HDC dc, const RECT&) {
+            const RECT film = FilmRect(0, 0, size);
+            const int corner = Corner(size);
+            RoundRect(dc, film.left, film.top, film.right + 1, film.bottom + 1, corner, corner);
+        },
+        [](HDC dc, const RECT& box) { DrawArdenoGlyph(dc, box); });
 }
 
 }  // namespace ardeno

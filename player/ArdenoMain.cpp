@@ -16,6 +16,7 @@
 #include "player/Setreg.h"
 #include "player/strings/PlayerStrings.h"
 #include "winui/Controls.h"
+#include "winui/DrawnIcon.h"
 #include "winui/MessageLoop.h"
 #include "winui/Text.h"
 
@@ -23,16 +24,8 @@ namespace {
 
 // The settings file: the program's own path with the extension "ini".
 std::string PlayerIniPath() {
-    std::wstring program(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, program.data(), static_cast<DWORD>(program.size()));
-        if (length == 0) return {};
-        if (length < program.size()) {
-            program.resize(length);
-            break;
-        }
-        program.resize(program.size() * 2);
-    }
+    std::wstring program = ardeno::winui::RunningProgramPath();
+    if (program.empty()) return {};
     const size_t slash = program.find_last_of(L"\\/");
     const size_t dot = program.find_last_of(L'.');
     if (dot != std::wstring::npos && (slash == std::wstring::npos || dot > slash)) program.resize(dot);

@@ -43,15 +43,6 @@ std::vector<std::string> SplitSelection(const std::vector<wchar_t>& buffer) {
     return paths;
 }
 
-// "Description|*.ext" from the string table as the dialog's filter.
-std::wstring DialogFilter(std::string_view text) {
-    std::wstring filter = winui::Utf8ToWide(text);
-    std::replace(filter.begin(), filter.end(), L'|', L'\0');
-    filter.push_back(L'\0');
-    filter.push_back(L'\0');
-    return filter;
-}
-
 }  // namespace
 
 void TfrmQXMain::AddToPlayList(const std::string& path) {
@@ -122,7 +113,7 @@ void TfrmQXMain::Open1Click() {
         if (!chooseOpenFiles(chosen)) return;
     } else {
         std::vector<wchar_t> buffer(64 * 1024, L'\0');
-        const std::wstring filter = DialogFilter(Tr(kDlgOpenFilter));
+        const std::wstring filter = winui::FileDialogFilter(Tr(kDlgOpenFilter));
         const std::wstring title = winui::Utf8ToWide(Tr(kDlgOpenTitle));
         for (;;) {
             lstrcpynW(buffer.data(), L"*.avi", static_cast<int>(buffer.size()));

@@ -21,8 +21,8 @@
 #include "player/PlayerSettings.h"
 #include "player/RecordingKind.h"
 #include "player/SaveNames.h"
-#include "player/Speed.h"
 #include "player/Setreg.h"
+#include "player/Speed.h"
 #include "recording/AviRecording.h"
 #include "recording/FrameMetadata.h"
 #include "recording/MotionSearch.h"
@@ -186,6 +186,7 @@ private:
     int32_t ReadThreshold();
     void BeginSearchUi(bool stopEnabled);
     void DrawSearchPreview(const uint8_t* preview, int32_t blocksPerRow, int32_t blockRows, int32_t frame);
+    void StartSearch(int32_t direction);
     void RunMotionSearch(int32_t direction);
     // While a search runs (it lets messages through), commands that would
     // close or replace its recording stop it and wait for its end.

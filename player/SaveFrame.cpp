@@ -40,9 +40,7 @@ void TfrmQXMain::SaveFrame(const uint8_t* data, int64_t number, size_t size) {
         std::vector<wchar_t> buffer(32768, L'\0');
         const std::wstring wide = winui::Utf8ToWide(proposed);
         std::copy_n(wide.begin(), std::min(wide.size(), buffer.size() - 1), buffer.begin());
-        std::wstring filter = winui::Utf8ToWide(Tr(kDlgSaveFilter));
-        std::replace(filter.begin(), filter.end(), L'|', L'\0');
-        filter.append(2, L'\0');
+        const std::wstring filter = winui::FileDialogFilter(Tr(kDlgSaveFilter));
         const std::wstring title = winui::Utf8ToWide(Tr(kDlgSaveTitle));
         OPENFILENAMEW ofn{};
         ofn.lStructSize = sizeof ofn;

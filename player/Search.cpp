@@ -71,26 +71,15 @@ void TfrmQXMain::DrawSearchPreview(const uint8_t* preview, int32_t blocksPerRow,
 }
 
 void TfrmQXMain::sbSearchForwardClick() {
-    ShowSeekBar(false);
-    const int32_t threshold = ReadThreshold();
-    settings_.nMotionThreshold = threshold;
-    if (threshold == 0) {
-        Beep(0xFFFFFFFF);
-        SetFocus(Ctl(IDC_edtMotionThreshold));
-        PausePlayback();
-        return;
-    }
-    BeginSearchUi(false);
-    playback_.searchMode = true;
-    searchDirection_ = 1;
-    winui::Enable(Ctl(IDC_sbStopSearch), true);
-    winui::Enable(Ctl(IDC_sbSearchForward), false);
-    winui::Enable(Ctl(IDC_sbSearchBackward), false);
-    SetSearchStatus(1);
-    RunMotionSearch(1);
+    StartSearch(1);
 }
 
 void TfrmQXMain::sbSearchBackwardClick() {
+    StartSearch(-1);
+}
+
+// Status label 1 searching forwards, 2 backwards.
+void TfrmQXMain::StartSearch(int32_t direction) {
     ShowSeekBar(false);
     const int32_t threshold = ReadThreshold();
     settings_.nMotionThreshold = threshold;
@@ -102,12 +91,12 @@ void TfrmQXMain::sbSearchBackwardClick() {
     }
     BeginSearchUi(false);
     playback_.searchMode = true;
-    searchDirection_ = -1;
+    searchDirection_ = direction;
     winui::Enable(Ctl(IDC_sbStopSearch), true);
     winui::Enable(Ctl(IDC_sbSearchForward), false);
     winui::Enable(Ctl(IDC_sbSearchBackward), false);
-    SetSearchStatus(2);
-    RunMotionSearch(-1);
+    SetSearchStatus(direction > 0 ? 1 : 2);
+    RunMotionSearch(direction);
 }
 
 void TfrmQXMain::RunMotionSearch(int32_t direction) {
