@@ -117,14 +117,7 @@ void TfrmQXMain::Open1Click() {
         const std::wstring title = winui::Utf8ToWide(Tr(kDlgOpenTitle));
         for (;;) {
             lstrcpynW(buffer.data(), L"*.avi", static_cast<int>(buffer.size()));
-            OPENFILENAMEW ofn{};
-            ofn.lStructSize = sizeof ofn;
-            ofn.hwndOwner = Handle();
-            ofn.lpstrFilter = filter.c_str();
-            ofn.lpstrFile = buffer.data();
-            ofn.nMaxFile = static_cast<DWORD>(buffer.size());
-            ofn.lpstrTitle = title.c_str();
-            ofn.lpstrDefExt = L"AVI";
+            OPENFILENAMEW ofn = FileDialogFields(filter, title, buffer, L"AVI");
             ofn.Flags = OFN_ALLOWMULTISELECT | OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
             if (GetOpenFileNameW(&ofn)) break;
             // Too many files for the buffer: the first two bytes tell the size needed.

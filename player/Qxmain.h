@@ -6,7 +6,10 @@
 // (Timer1, speed, start/pause/stop, steps, seek bar, keys), PlayListPanel.cpp
 // (the play list and opening recordings), Search.cpp (motion search and
 // events) and SaveFrame.cpp.
+// clang-format off
 #include <windows.h>
+#include <commdlg.h>
+// clang-format on
 
 #include <cstdint>
 #include <functional>
@@ -196,6 +199,9 @@ private:
     // SaveFrame.cpp
     void SaveCurrent1Click();
     void SaveFrame(const uint8_t* data, int64_t number, size_t size);
+    // The open and save dialogs' common fields (the strings must outlive it).
+    OPENFILENAMEW FileDialogFields(const std::wstring& filter, const std::wstring& title, std::vector<wchar_t>& buffer,
+                                   const wchar_t* defaultExtension) const;
 
     PlayerSettings& settings_;
     ProfileFile ini_;

@@ -17,6 +17,19 @@ namespace ardeno {
 
 using namespace strings;
 
+OPENFILENAMEW TfrmQXMain::FileDialogFields(const std::wstring& filter, const std::wstring& title,
+                                           std::vector<wchar_t>& buffer, const wchar_t* defaultExtension) const {
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = Handle();
+    ofn.lpstrFilter = filter.c_str();
+    ofn.lpstrFile = buffer.data();
+    ofn.nMaxFile = static_cast<DWORD>(buffer.size());
+    ofn.lpstrTitle = title.c_str();
+    ofn.lpstrDefExt = defaultExtension;
+    return ofn;
+}
+
 void TfrmQXMain::SaveCurrent1Click() {
     if (kind_ != rkAvi) return;
     uint32_t offset = 0, size = 0;
@@ -42,14 +55,7 @@ void TfrmQXMain::SaveFrame(const uint8_t* data, int64_t number, size_t size) {
         std::copy_n(wide.begin(), std::min(wide.size(), buffer.size() - 1), buffer.begin());
         const std::wstring filter = winui::FileDialogFilter(Tr(kDlgSaveFilter));
         const std::wstring title = winui::Utf8ToWide(Tr(kDlgSaveTitle));
-        OPENFILENAMEW ofn{};
-        ofn.lStructSize = sizeof ofn;
-        ofn.hwndOwner = Handle();
-        ofn.lpstrFilter = filter.c_str();
-        ofn.lpstrFile = buffer.data();
-        ofn.nMaxFile = static_cast<DWORD>(buffer.size());
-        ofn.lpstrTitle = title.c_str();
-        ofn.lpstrDefExt = L"jpg";
+        OPENFILENAMEW ofn = FileDialogFields(filter, title, buffer, L"jpg");
         ofn.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
         if (!GetSaveFileNameW(&ofn)) return;
         chosen = winui::WideToUtf8(buffer.data());
