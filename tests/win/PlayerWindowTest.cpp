@@ -387,6 +387,46 @@ TEST_F(PlayerWindow, PlaysAndSavesUnderALongJapaneseAndKoreanPath) {
     EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((L"\\\\?\\" + winui::Utf8ToWide(target)).c_str()));
 }
 
+TEST_F(PlayerWindow, SettingsPlaceTheWindowOnItsMonitorAndClampTheSpeed) {
+    // No settings file: the designed place and size; a stored rate of 0 puts
+    // the speed bar at its bottom (1 frame per second).
+    Open({});
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(Window(), MONITOR_DEFAULTTONEAREST), &monitor));
+    const RECT& work = monitor.rcWork;
+    RECT r{};
+    GetWindowRect(Window(), &r);
+    // 244 + 1045 may not fit the test display (1280 wide): then it is pulled back.
+    const bool fits = 244 + 1045 <= work.right;
+    EXPECT_EQ(fits ? 244 : work.left + 4, r.left);
+    EXPECT_EQ(fits ? 1045 : work.right - work.left - 8, r.right - r.left);
+    EXPECT_EQ(113, r.top);
+    EXPECT_EQ(720, r.bottom - r.top);
+    EXPECT_EQ(29, SendMessageW(Item(IDC_tbRate), TBM_GETPOS, 0, 0));
+    EXPECT_EQ(L"1", Text(IDC_lblRate));
+    EXPECT_EQ(L"Velmor Video Player", Caption());
+    EXPECT_EQ(L"50", Text(IDC_edtMotionThreshold));
+    DestroyWindow(Window());
+
+    // Wider than the monitor's work area: pulled back to 4 pixels from its
+    // left edge; the height fits, so top and height stay.
+    const std::wstring file = winui::Utf8ToWide(ini);
+    WritePrivateProfileStringW(L"window", L"nMainWinX", L"3000", file.c_str());
+    WritePrivateProfileStringW(L"window", L"nMainWinY", L"10", file.c_str());
+    WritePrivateProfileStringW(L"window", L"nMainWinWidth", L"5000", file.c_str());
+    WritePrivateProfileStringW(L"window", L"nMainWinHeight", L"600", file.c_str());
+    WritePrivateProfileStringW(L"settings", L"nFrmRate", L"30", file.c_str());
+    Open({});
+    GetWindowRect(Window(), &r);
+    EXPECT_EQ(work.left + 4, r.left);
+    EXPECT_EQ(work.right - work.left - 8, r.right - r.left);
+    EXPECT_EQ(10, r.top);
+    EXPECT_EQ(600, r.bottom - r.top);
+    EXPECT_EQ(0, SendMessageW(Item(IDC_tbRate), TBM_GETPOS, 0, 0));
+    EXPECT_EQ(L"30", Text(IDC_lblRate));
+}
+
 TEST_F(PlayerWindow, AMissingFileIsReportedAndEndsTheProgram) {
     Open({Fixture("missing.avi")});
     EXPECT_EQ(std::vector<int>{1}, messages.shown);
