@@ -218,6 +218,13 @@ TEST_F(PlayerWindow, PlaysPausesAndStepsAcrossPlayListEntries) {
     EXPECT_EQ(29, window->Avi().CurrentFrame());
     EXPECT_EQ(0, Selected());
 
+    // The hovered entry's full path; nothing below the last entry.
+    const int itemHeight = static_cast<int>(SendMessageW(Item(IDC_lbPlayList), LB_GETITEMHEIGHT, 0, 0));
+    SendMessageW(Item(IDC_lbPlayList), WM_MOUSEMOVE, 0, MAKELPARAM(20, itemHeight + 5));
+    EXPECT_EQ(winui::Utf8ToWide(Fixture("b.avi")), Text(IDC_lblFilePath));
+    SendMessageW(Item(IDC_lbPlayList), WM_MOUSEMOVE, 0, MAKELPARAM(20, 2 * itemHeight + 5));
+    EXPECT_EQ(L"", Text(IDC_lblFilePath));
+
     // Stop goes back to frame 0.
     Click(IDC_sbStop);
     EXPECT_EQ(0, window->Avi().CurrentFrame());
