@@ -1,4 +1,5 @@
-// Benchmarks against the peer libraries, measured in the same run.
+// Benchmarks against the peer libraries, and the player's own work against the
+// decoding it rests on, measured in the same run.
 // usage: ardeno_bench [--quick] [FIXTURE_DIR]
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,7 @@
 
 bool RunJpegBench(const std::string& dir);
 bool RunStreamBench(const std::string& dir);
+bool RunPlayerBench(const std::string& dir);
 
 namespace {
 BenchPace pace;
@@ -21,7 +23,7 @@ int main(int argc, char** argv) {
     std::string dir = "build/bench/fixtures";
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--quick") == 0) {
-            pace = {1, 0.02, 0.05, 0.02};
+            pace = {1, 0.02, 0.05, 0.02, "motion2k.avi"};
         } else {
             dir = argv[i];
         }
@@ -29,6 +31,7 @@ int main(int argc, char** argv) {
     if (Pace().rounds == 1) std::printf("quick mode: one short round each, ratios are rough\n");
     bool ok = RunJpegBench(dir);
     ok &= RunStreamBench(dir);
+    ok &= RunPlayerBench(dir);
     if (!ok) std::printf("some comparisons failed\n");
     return ok ? 0 : 1;
 }

@@ -7,6 +7,8 @@ struct BenchPace {
     double roundSeconds = 0.3;   // each side of one round
     double openSeconds = 2.0;    // repeated opens of the event recording
     double filterSeconds = 0.5;  // each post-filter method
+    // The long recording of the motion search, in the fixture folder.
+    const char* motionRecording = "motion20k.avi";
 };
 
 const BenchPace& Pace();

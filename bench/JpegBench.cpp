@@ -2,14 +2,13 @@
 // full decode (libjpeg-turbo with the fast integer DCT, fast upsampling and
 // BGR output) and the DC-only decode of the motion search (libjpeg-turbo's
 // 1/8-scaled decode), plus opening a 100,000-frame event recording.
-#include <algorithm>
 #include <chrono>
 #include <csetjmp>
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "bench/BenchMeasure.h"
 #include "bench/BenchPace.h"
 #include "imaging/Jpgfuncs.h"
 #include "recording/AviRecording.h"
@@ -19,57 +18,6 @@ using namespace ardeno;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-struct Frames {
-    int32_t width = 0, height = 0;
-    std::vector<std::vector<uint8_t>> data;
-};
-
-Frames LoadFrames(const std::string& path) {
-    FrameMetadata metadata;
-    JpegDecoder decoder(&metadata);
-    AviRecording recording(decoder, metadata);
-    Frames frames;
-    if (recording.OpenRecording(path) != 0) {
-        std::fprintf(stderr, "cannot open %s\n", path.c_str());
-        return frames;
-    }
-    frames.width = recording.Info().width;
-    frames.height = recording.Info().height;
-    for (int32_t i = 0; i < recording.Info().frameCount; ++i) {
-        uint32_t offset = 0, size = 0;
-        if (recording.ReadFrame(i, recording.FrameBuffer(), &offset, &size) == 0) {
-            frames.data.emplace_back(recording.FrameBuffer(), recording.FrameBuffer() + size);
-        }
-    }
-    return frames;
-}
-
-// Frames per second of one pass over the frames, repeated for at least
-// `seconds`.
-double MeasureOnce(size_t frameCount, const std::function<void(size_t)>& decodeOne, double seconds) {
-    size_t done = 0;
-    const auto start = Clock::now();
-    double elapsed = 0;
-    do {
-        for (size_t i = 0; i < frameCount; ++i) decodeOne(i);
-        done += frameCount;
-        elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    } while (elapsed < seconds);
-    return done / elapsed;
-}
-
-// Ours and the peer in alternating rounds, best round of each, so that a
-// change of load on the machine hits both alike.
-std::pair<double, double> MeasurePair(size_t frameCount, const std::function<void(size_t)>& ours,
-                                      const std::function<void(size_t)>& peer) {
-    double bestOurs = 0, bestPeer = 0;
-    for (int round = 0; round < Pace().rounds; ++round) {
-        bestOurs = std::max(bestOurs, MeasureOnce(frameCount, ours, Pace().roundSeconds));
-        bestPeer = std::max(bestPeer, MeasureOnce(frameCount, peer, Pace().roundSeconds));
-    }
-    return {bestOurs, bestPeer};
-}
 
 struct ErrorManager {
     jpeg_error_mgr pub;
@@ -124,7 +72,7 @@ void Report(const char* what, double ours, double peer) {
 }
 
 bool BenchFullAndDc(const std::string& path, const char* label) {
-    Frames frames = LoadFrames(path);
+    BenchFrames frames = LoadFrames(path);
     if (frames.data.empty()) return false;
     FrameMetadata metadata;
     JpegDecoder decoder(&metadata);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "winui/DrawnIcon.h"
+
 namespace ardeno {
 
 void DrawClockGlyph(HDC dc, const RECT& box) {
@@ -66,35 +68,14 @@ void DrawClockGlyph(HDC dc, const RECT& box) {
 }
 
 HICON MakeClockIcon(int size) {
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP color = CreateCompatibleBitmap(screen, size, size);
-    HBITMAP mask = CreateBitmap(size, size, 1, 1, nullptr);
-    ReleaseDC(nullptr, screen);
-    const RECT box{0, 0, size, size};
-
-    // Mask: white (transparent) outside the dial.
-    HGDIOBJ old = SelectObject(dc, mask);
-    FillRect(dc, &box, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    SelectObject(dc, GetStockObject(BLACK_BRUSH));
-    SelectObject(dc, GetStockObject(NULL_PEN));
-    const int r = size / 2 - std::max(1, size / 32);
-    Ellipse(dc, size / 2 - r, size / 2 - r, size / 2 + r + 1, size / 2 + r + 1);
-    // Colour: black outside so the screen shows through.
-    SelectObject(dc, color);
-    FillRect(dc, &box, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    DrawClockGlyph(dc, box);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-
-    ICONINFO info{};
-    info.fIcon = TRUE;
-    info.hbmColor = color;
-    info.hbmMask = mask;
-    HICON icon = CreateIconIndirect(&info);
-    DeleteObject(color);
-    DeleteObject(mask);
-    return icon;
+    return winui::MakeDrawnIcon(
+        size,
+        [size](HDC dc, const RECT&) {
+            // The dial.
+            const int r = size / 2 - std::max(1, size / 32);
+            Ellipse(dc, size / 2 - r, size / 2 - r, size / 2 + r + 1, size / 2 + r + 1);
+        },
+        [](HDC dc, const RECT& box) { DrawClockGlyph(dc, box); });
 }
 
 }  // namespace ardeno

@@ -1,21 +1,14 @@
 #include <windows.h>
 
 #include "clock_tool/OstelIni.h"
+#include "winui/DrawnIcon.h"
 #include "winui/Text.h"
 
 namespace ardeno {
 
 std::string LocateIniFile() {
-    std::wstring program(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, program.data(), static_cast<DWORD>(program.size()));
-        if (length == 0) return {};
-        if (length < program.size()) {
-            program.resize(length);
-            break;
-        }
-        program.resize(program.size() * 2);
-    }
+    const std::wstring program = winui::RunningProgramPath();
+    if (program.empty()) return {};
     std::wstring current;
     const DWORD needed = GetCurrentDirectoryW(0, nullptr);
     if (needed > 0) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/FileSystem.h"
+#include "platform/PathWin32.h"
 #include "platform/Utf16.h"
 
 namespace ardeno {
@@ -21,13 +22,13 @@ std::string NativePath(std::string path) {
 
 bool CreateFolder(const std::string& pathUtf8) {
     std::wstring wide;
-    if (!Utf8PathToUtf16(pathUtf8, wide)) return false;
+    if (!Utf8PathToWin32(pathUtf8, wide)) return false;
     return CreateDirectoryW(wide.c_str(), nullptr) != 0;
 }
 
 WriteOutcome WriteNewFile(const std::string& pathUtf8, const void* data, size_t size) {
     std::wstring wide;
-    if (!Utf8PathToUtf16(pathUtf8, wide)) return WriteOutcome::kNotOpened;
+    if (!Utf8PathToWin32(pathUtf8, wide)) return WriteOutcome::kNotOpened;
     HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return WriteOutcome::kNotOpened;
     const auto* in = static_cast<const uint8_t*>(data);
@@ -51,7 +52,7 @@ WriteOutcome WriteNewFile(const std::string& pathUtf8, const void* data, size_t 
 
 bool ReplaceFileWith(const std::string& fromUtf8, const std::string& toUtf8) {
     std::wstring from, to;
-    if (!Utf8PathToUtf16(fromUtf8, from) || !Utf8PathToUtf16(toUtf8, to)) {
+    if (!Utf8PathToWin32(fromUtf8, from) || !Utf8PathToWin32(toUtf8, to)) {
         SetLastError(ERROR_INVALID_NAME);
         return false;
     }
@@ -62,7 +63,7 @@ bool ReplaceFileWith(const std::string& fromUtf8, const std::string& toUtf8) {
 
 bool RemoveFile(const std::string& pathUtf8) {
     std::wstring wide;
-    if (!Utf8PathToUtf16(pathUtf8, wide)) {
+    if (!Utf8PathToWin32(pathUtf8, wide)) {
         SetLastError(ERROR_INVALID_NAME);
         return false;
     }
@@ -71,7 +72,7 @@ bool RemoveFile(const std::string& pathUtf8) {
 
 bool FileCreationTime(const std::string& pathUtf8, int64_t& fileTime) {
     std::wstring wide;
-    if (!Utf8PathToUtf16(pathUtf8, wide)) {
+    if (!Utf8PathToWin32(pathUtf8, wide)) {
         SetLastError(ERROR_INVALID_NAME);
         return false;
     }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/File.h"
+#include "platform/PathWin32.h"
 #include "platform/Utf16.h"
 
 namespace ardeno {
@@ -15,7 +16,7 @@ constexpr size_t kMaxTransfer = size_t{1} << 30;
 
 HANDLE OpenForReading(const std::string& pathUtf8, DWORD shareMode) {
     std::wstring wide;
-    if (!Utf8PathToUtf16(pathUtf8, wide)) return INVALID_HANDLE_VALUE;
+    if (!Utf8PathToWin32(pathUtf8, wide)) return INVALID_HANDLE_VALUE;
     return CreateFileW(wide.c_str(), GENERIC_READ, shareMode, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 

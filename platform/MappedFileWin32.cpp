@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/MappedFile.h"
+#include "platform/PathWin32.h"
 #include "platform/Utf16.h"
 
 namespace ardeno {
@@ -28,7 +29,7 @@ std::string SystemErrorText(DWORD error) {
 bool MappedFile::Open(const std::string& pathUtf8) {
     if (!Close()) return false;
     std::wstring wide;
-    if (!Utf8PathToUtf16(pathUtf8, wide)) return false;
+    if (!Utf8PathToWin32(pathUtf8, wide)) return false;
     // No sharing: the recording must not change under the mapping.
     HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;

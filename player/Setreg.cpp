@@ -18,7 +18,6 @@ namespace ardeno {
 
 namespace setreg {
 
-
 void KeepIntervalsRising(int32_t (&intervals)[3]) {
     if (intervals[0] >= intervals[1]) intervals[1] = intervals[0] + 1;
     if (intervals[1] >= intervals[2] && intervals[2] != -1) intervals[2] = intervals[1] + 1;

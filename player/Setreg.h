@@ -25,7 +25,6 @@ struct MessageWindow {
 
 namespace setreg {
 
-
 // Each position's interval is longer than the one before; -1 in position 3
 // is left alone.
 void KeepIntervalsRising(int32_t (&intervals)[3]);

@@ -97,6 +97,8 @@ void AviRecording::CloseRecording() {
     cr_.reset();
     frameBuffer_.reset();
     frameBufferSize_ = 0;
+    readWindow_.reset();
+    windowBytes_ = 0;
     std::vector<FrameIndexEntry>().swap(index_);
     moviEnd_ = 0;
     indexEntriesDeclared_ = 0;
@@ -264,7 +266,10 @@ int AviRecording::AllocateBuffers(size_t indexEntries) {
     cr_.reset(new (std::nothrow) int32_t[chromaSamples]());
     if (cr_) ++result;
     frameBufferSize_ = static_cast<size_t>(info_.width) * static_cast<size_t>(info_.height) * 3;
-    frameBuffer_.reset(new (std::nothrow) uint8_t[frameBufferSize_]());
+    frameBuffer_.reset(new (std::nothrow) uint8_t[kChunkHeaderRoom + frameBufferSize_]());
+    // Without the read window every read goes to the file: slower, not wrong.
+    readWindow_.reset(new (std::nothrow) uint8_t[kReadWindowBytes]);
+    windowBytes_ = 0;
     if (frameBuffer_) ++result;
     try {
         index_.assign(indexEntries, FrameIndexEntry{});
@@ -385,8 +390,8 @@ bool AviRecording::BuildRepairedCopy(std::vector<uint8_t>& out) {
 
 void AviRecording::ParseFirstFrame() {
     uint32_t size = 0;
-    if (ReadFrame(0, frameBuffer_.get(), nullptr, &size) != 0) return;
-    decoder_.ParseFrameHeaders(frameBuffer_.get(), std::min<size_t>(size, kHeaderLimit));
+    if (ReadFrame(0, FrameBuffer(), nullptr, &size) != 0) return;
+    decoder_.ParseFrameHeaders(FrameBuffer(), std::min<size_t>(size, kHeaderLimit));
     metadata_.hasTimestamps = metadata_.timestamp != 0;
     if (metadata_.eventFlagsPresent && (metadata_.eventFlags & 0x01) != 0) {
         metadata_.eventMode = true;
@@ -394,7 +399,29 @@ void AviRecording::ParseFirstFrame() {
     }
 }
 
-int AviRecording::LocateFrame(int32_t index, FrameIndexEntry& entry) {
+size_t AviRecording::ReadThroughWindow(uint64_t position, void* buffer, size_t count) {
+    const bool backwards = position < lastReadPosition_;
+    lastReadPosition_ = position;
+    if (!readWindow_ || count > kReadWindowBytes / 2) return file_.ReadAt(position, buffer, count);
+    if (position < windowStart_ || position - windowStart_ + count > windowBytes_) {
+        // Refill so the walk's next frames are in the window too, whichever
+        // way it goes.
+        uint64_t start = position;
+        if (backwards) start = position + count > kReadWindowBytes ? position + count - kReadWindowBytes : 0;
+        const uint64_t available = fileSize_ > start ? fileSize_ - start : 0;
+        const size_t wanted = static_cast<size_t>(std::min<uint64_t>(kReadWindowBytes, available));
+        windowStart_ = start;
+        windowBytes_ = file_.ReadAt(start, readWindow_.get(), wanted);
+        if (position < windowStart_ || position - windowStart_ + count > windowBytes_) {
+            windowBytes_ = 0;
+            return file_.ReadAt(position, buffer, count);
+        }
+    }
+    std::memcpy(buffer, readWindow_.get() + (position - windowStart_), count);
+    return count;
+}
+
+int AviRecording::CheckFrameEntry(int32_t index, FrameIndexEntry& entry) const {
     if (index < 0 || index >= info_.frameCount || static_cast<size_t>(index) >= index_.size()) {
         return kReadFrameNoSuchFrame;
     }
@@ -402,6 +429,11 @@ int AviRecording::LocateFrame(int32_t index, FrameIndexEntry& entry) {
     if (entry.size > frameBufferSize_ || uint64_t{entry.offset} + kChunkHeaderBytes + entry.size > fileSize_) {
         return kReadFrameOutOfBounds;
     }
+    return 0;
+}
+
+int AviRecording::LocateFrame(int32_t index, FrameIndexEntry& entry) {
+    if (const int result = CheckFrameEntry(index, entry); result != 0) return result;
     uint8_t chunk[kChunkHeaderBytes];
     if (file_.ReadAt(entry.offset, chunk, sizeof chunk) != sizeof chunk || !IsFourCc(chunk, "00db")) {
         return kReadFrameBadChunk;
@@ -411,10 +443,23 @@ int AviRecording::LocateFrame(int32_t index, FrameIndexEntry& entry) {
 
 int AviRecording::ReadFrame(int32_t index, uint8_t* buffer, uint32_t* offset, uint32_t* size) {
     FrameIndexEntry entry;
-    int result = LocateFrame(index, entry);
-    if (result != 0) return result;
-    // A short read is not an error: the buffer keeps what it held.
-    if (buffer != nullptr) file_.ReadAt(uint64_t{entry.offset} + kChunkHeaderBytes, buffer, entry.size);
+    if (buffer != nullptr && buffer == FrameBuffer()) {
+        // Header and data in one request (a search reads thousands of
+        // frames; each request costs as much as a small frame's bytes). A
+        // bad header leaves the buffer changed, and the result says so.
+        if (const int result = CheckFrameEntry(index, entry); result != 0) return result;
+        static_assert(kChunkHeaderRoom >= kChunkHeaderBytes);
+        uint8_t* chunk = frameBuffer_.get();
+        if (ReadThroughWindow(entry.offset, chunk, kChunkHeaderBytes + entry.size) < kChunkHeaderBytes ||
+            !IsFourCc(chunk, "00db")) {
+            return kReadFrameBadChunk;
+        }
+    } else {
+        int result = LocateFrame(index, entry);
+        if (result != 0) return result;
+        // A short read is not an error: the buffer keeps what it held.
+        if (buffer != nullptr) file_.ReadAt(uint64_t{entry.offset} + kChunkHeaderBytes, buffer, entry.size);
+    }
     lastFrameSize_ = entry.size;
     if (offset != nullptr) *offset = entry.offset;
     if (size != nullptr) *size = entry.size;
@@ -426,7 +471,7 @@ int AviRecording::ReadFrameHeaderBytes(int32_t index) {
     int result = LocateFrame(index, entry);
     if (result != 0) return result;
     const size_t wanted = std::min<size_t>(entry.size, kHeaderLimit);
-    const size_t got = file_.ReadAt(uint64_t{entry.offset} + kChunkHeaderBytes, frameBuffer_.get(), wanted);
+    const size_t got = file_.ReadAt(uint64_t{entry.offset} + kChunkHeaderBytes, FrameBuffer(), wanted);
     lastFrameSize_ = entry.size;
     return static_cast<int>(got);
 }
@@ -434,7 +479,7 @@ int AviRecording::ReadFrameHeaderBytes(int32_t index) {
 bool AviRecording::IsEventStart(int32_t index) {
     int got = ReadFrameHeaderBytes(index);
     if (got <= 0) return false;
-    decoder_.ParseFrameHeaders(frameBuffer_.get(), static_cast<size_t>(got));
+    decoder_.ParseFrameHeaders(FrameBuffer(), static_cast<size_t>(got));
     return metadata_.eventFlagsPresent && (metadata_.eventFlags & 0x80) != 0;
 }
 

@@ -22,7 +22,7 @@ struct RecordingInfo {
     int32_t paddedHeight = 0;
     int32_t displayWidth = 0;
     int32_t displayHeight = 0;
-    uint32_t moviStart = 0;  // 0 when no movi list was met
+    uint32_t moviStart = 0;   // 0 when no movi list was met
     uint32_t indexStart = 0;  // 0 when the index was rebuilt
     // The index was rebuilt from the movi list: the file has no idx1, or
     // fewer entries than the header counts (the camera lost power). The
@@ -97,7 +97,7 @@ public:
 
     // Buffers of the open recording. ReadFrame writes at most
     // FrameBufferSize() bytes into the buffer it is given.
-    uint8_t* FrameBuffer() { return frameBuffer_.get(); }
+    uint8_t* FrameBuffer() { return frameBuffer_ ? frameBuffer_.get() + kChunkHeaderRoom : nullptr; }
     size_t FrameBufferSize() const { return frameBufferSize_; }
 
     // Event scan (reads only the header bytes of each frame). A frame that
@@ -115,6 +115,12 @@ private:
     void ParseFirstFrame();
     // Checks the entry and its chunk header; 0 with the entry on success.
     int LocateFrame(int32_t index, FrameIndexEntry& entry);
+    // Reads through a window of the file kept from the last read: a search
+    // or an event scan walks frame after frame, and one request for many
+    // small frames costs less than one per frame. Large reads go direct.
+    size_t ReadThroughWindow(uint64_t position, void* buffer, size_t count);
+    // The entry's bounds only (its chunk header is not read).
+    int CheckFrameEntry(int32_t index, FrameIndexEntry& entry) const;
     // Reads the first min(size, kHeaderLimit) bytes of a frame into
     // FrameBuffer; returns how many, or a negative ReadFrame result.
     int ReadFrameHeaderBytes(int32_t index);
@@ -131,6 +137,14 @@ private:
     uint64_t indexEntriesDeclared_ = 0;  // from the idx1 chunk's size
     uint64_t recoveredEnd_ = 0;          // end of the last complete frame, pad byte included
     std::vector<FrameIndexEntry> index_;
+    // The frame buffer with room for the chunk header in front of it, so a
+    // read into FrameBuffer() takes header and data in one request.
+    static constexpr size_t kChunkHeaderRoom = 8;
+    static constexpr size_t kReadWindowBytes = 256 * 1024;
+    std::unique_ptr<uint8_t[]> readWindow_;
+    uint64_t windowStart_ = 0;
+    size_t windowBytes_ = 0;  // valid bytes from windowStart_
+    uint64_t lastReadPosition_ = 0;
     std::unique_ptr<uint8_t[]> frameBuffer_;
     size_t frameBufferSize_ = 0;
     std::unique_ptr<int32_t[]> luma_, cb_, cr_;

@@ -40,9 +40,12 @@ void MotionSearch::Examine(int32_t frame, std::vector<int32_t>& signature, const
     // A frame that cannot be read or parsed counts as unchanged: stale
     // buffer contents must not look like motion.
     if (!good && fallback) signature = *fallback;
+    // Converting the preview costs a good part of a DC decode; only a
+    // caller that draws it needs it (the command-line search does not).
+    if (!onFrame || (previewDue && !previewDue(frame))) return;
     decoder_.ConvertDCImageToPreview(preview_.data(), signature.data(), cbDc_.data(), crDc_.data(), blocksPerRow_,
                                      blockRows_, PreviewStride());
-    if (onFrame) onFrame(preview_.data(), blocksPerRow_, blockRows_, frame);
+    onFrame(preview_.data(), blocksPerRow_, blockRows_, frame);
 }
 
 int32_t MotionSearch::FindMotion(int32_t first, int32_t limit, int32_t threshold) {

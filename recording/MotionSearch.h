@@ -19,6 +19,9 @@ public:
     // (top-down 24-bit rows of PreviewStride() bytes). The player draws it
     // and lets pending messages run, which is how a stop request arrives.
     std::function<void(const uint8_t* preview, int32_t blocksPerRow, int32_t blockRows, int32_t frame)> onFrame;
+    // When set, onFrame is called only for the frames it accepts (a window
+    // redraws at the screen's pace, not at the search's).
+    std::function<bool(int32_t frame)> previewDue;
 
     // The frame where motion was found; 0 when the limit was reached
     // without motion; -1 when first equals limit or the buffers cannot be

@@ -1,6 +1,8 @@
 #!/bin/bash
-# Decoding speed against the peer libraries, measured in the same run and
-# printed as ratios ours/peer. Fixtures come from the native fixture tool.
+# Decoding speed against the peer libraries, and the player's frame path and
+# motion search against the decoding they rest on, measured in the same run
+# and printed as ratios. Fixtures come from the bench build's fixture tool
+# (Release: the 20,000-frame recording takes seconds, not minutes).
 # usage: bench.sh [--quick]   (or BENCH_QUICK=1): each comparison runs one
 # short round, enough to prove it builds and runs, not to compare speeds.
 set -euo pipefail
@@ -8,13 +10,11 @@ cd "$(dirname "$0")/.."
 quick=${BENCH_QUICK:-}
 [ "${1:-}" = --quick ] && quick=1
 JOBS=$(nproc)
-cmake --preset native >/dev/null
-cmake --build build/native -j"$JOBS" --target ardeno-fixture
 cmake --preset bench >/dev/null
 cmake --build build/bench -j"$JOBS"
 FIX=build/bench/fixtures
 mkdir -p "$FIX"
-TOOL=build/native/bin/ardeno-fixture
+TOOL=build/bench/bin/ardeno-fixture
 make_fixture() {
     local out=$1
     shift
@@ -24,6 +24,13 @@ make_fixture "$FIX/vga.avi" --width 640 --height 480 --frames 40 --scene detail 
 make_fixture "$FIX/sxga.avi" --width 1280 --height 1024 --frames 20 --scene detail --quality 85
 make_fixture "$FIX/events100k.avi" --width 64 --height 48 --frames 100000 --scene flat --quality 50 \
     --events 5,500,5000,50000,99999
+# The motion search's long recording: a drifting colour scene (no frame is
+# a copy of the one before); a quick run walks a tenth of it.
+if [ -n "$quick" ]; then
+    make_fixture "$FIX/motion2k.avi" --width 320 --height 240 --frames 2000 --scene colour --quality 85
+else
+    make_fixture "$FIX/motion20k.avi" --width 320 --height 240 --frames 20000 --scene colour --quality 85
+fi
 make_stream() {
     local out=$1
     shift

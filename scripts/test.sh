@@ -33,6 +33,18 @@ build/native/bin/ardeno-cli frame "$ARDENO_WIN_FIXTURES/harness.avi" 7 "$ARDENO_
 # A stream of several mapping windows, with sound and motion.
 build/native/bin/ardeno-fixture tkm "$ARDENO_WIN_FIXTURES/harness.tkm" --width 320 --height 240 --frames 40 \
     --gop 10 --qscale 2 --scene noise --encoder own --lead-in >/dev/null
+# The player's recordings: two to chain (a.avi made first, so listed first),
+# one without motion, one of the camera's event mode, one 1280 wide.
+P=$ARDENO_WIN_FIXTURES/player
+rm -rf "$P" && mkdir -p "$P"
+FIX=build/native/bin/ardeno-fixture
+$FIX avi "$P/still.avi" --width 320 --height 240 --frames 10 --scene flat --scale 10 --rate 100
+sleep 0.02
+$FIX avi "$P/a.avi" --width 320 --height 240 --frames 30 --scene moving --motion-start 12 --scale 10 --rate 100
+sleep 0.02
+$FIX avi "$P/b.avi" --width 320 --height 240 --frames 20 --scene moving --scale 10 --rate 100
+$FIX avi "$P/events.avi" --width 320 --height 240 --frames 20 --events 5,12
+$FIX avi "$P/wide.avi" --width 1280 --height 1024 --frames 3 --scene colour
 ctest --test-dir build/win64 --output-on-failure
 wine_stop
 trap - EXIT

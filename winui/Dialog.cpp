@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <exception>
 
 #include "winui/Controls.h"
 #include "winui/Subclass.h"
@@ -154,6 +155,8 @@ void Dialog::Detached() {
     if (strings_) strings_->Detach(this);
 }
 
+std::function<void(HWND, const std::exception&)> Dialog::escapedException;
+
 INT_PTR CALLBACK Dialog::StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
         auto* self = reinterpret_cast<Dialog*>(lParam);
@@ -168,7 +171,18 @@ INT_PTR CALLBACK Dialog::StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
     }
     auto* self = reinterpret_cast<Dialog*>(GetWindowLongPtrW(hwnd, DWLP_USER));
     if (!self) return FALSE;
-    const INT_PTR result = self->Proc(message, wParam, lParam);
+    INT_PTR result = FALSE;
+    // An exception must not unwind through the system's frames: the handler
+    // that raised it is abandoned, the user told, and the program goes on.
+    try {
+        result = self->Proc(message, wParam, lParam);
+    } catch (const std::exception& error) {
+        if (escapedException) {
+            escapedException(hwnd, error);
+        } else {
+            MessageBoxUtf8(hwnd, error.what(), "", MB_OK | MB_ICONERROR);
+        }
+    }
     if (message == WM_NCDESTROY) {
         SetWindowLongPtrW(hwnd, DWLP_USER, 0);
         RemovePropW(hwnd, kDialogProperty);

@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 
+#include <exception>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -55,6 +56,9 @@ public:
     // dialog class with its own name and icon). Safe to call repeatedly.
     static bool RegisterDialogClass(HINSTANCE instance, const wchar_t* className, HICON icon);
 
+    // Shows an exception that escaped a handler of any of our windows; the
+    // message that raised it counts as handled. Default: a message box.
+    static std::function<void(HWND, const std::exception&)> escapedException;
     // The Dialog behind a window of ours; null for any other window.
     static Dialog* FromHandle(HWND hwnd);
 

@@ -16,4 +16,13 @@ std::string WideToUtf8(std::wstring_view wide) {
     return utf8;
 }
 
+std::wstring FileDialogFilter(std::string_view text) {
+    std::wstring filter = Utf8ToWide(text);
+    for (wchar_t& c : filter) {
+        if (c == L'|') c = L'\0';
+    }
+    filter.append(2, L'\0');
+    return filter;
+}
+
 }  // namespace ardeno::winui

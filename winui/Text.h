@@ -10,4 +10,8 @@ namespace ardeno::winui {
 std::wstring Utf8ToWide(std::string_view utf8);
 std::string WideToUtf8(std::wstring_view wide);
 
+// A file dialog's filter from "Description|*.ext|..." text: the parts
+// separated and ended by NULs, as the dialogs read them.
+std::wstring FileDialogFilter(std::string_view text);
+
 }  // namespace ardeno::winui

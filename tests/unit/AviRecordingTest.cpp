@@ -229,6 +229,31 @@ TEST_F(AviRecordingTest, OpensAndReadsEveryFrame) {
     EXPECT_EQ(avi_.FrameBuffer(), nullptr);
 }
 
+// Frames read one after the other go through a window of the file; any
+// order of reads gives each frame's own bytes, whatever the window holds.
+TEST_F(AviRecordingTest, FramesReadInAnyOrderAreTheirOwnBytes) {
+    AviBuilder b;
+    b.width = 128;
+    b.height = 96;
+    // About 1.5 MB: several windows' worth, with frames across their edges.
+    for (size_t i = 0; i < 600; ++i) b.frames.push_back(MakeFrame(1000 + i * 50, std::nullopt, 1000 + (i * 37) % 3000));
+    b.frames[300] = MakeFrame(std::nullopt, std::nullopt, 30000);  // a large one among small ones
+    ASSERT_EQ(avi_.OpenRecording(Write("walk.avi", b)), 0);
+    std::vector<int32_t> order;
+    for (int32_t i = 0; i < 600; ++i) order.push_back(i);
+    for (int32_t i = 599; i >= 0; --i) order.push_back(i);
+    for (int32_t i = 0; i < 600; ++i) order.push_back((i * 7919) % 600);
+    Bytes own(avi_.FrameBufferSize());
+    for (int32_t i : order) {
+        uint32_t size = 0;
+        ASSERT_EQ(avi_.ReadFrame(i, avi_.FrameBuffer(), nullptr, &size), 0) << i;
+        ASSERT_EQ(size, b.frames[i].size()) << i;
+        ASSERT_EQ(0, std::memcmp(avi_.FrameBuffer(), b.frames[i].data(), size)) << i;
+        ASSERT_EQ(avi_.ReadFrame(i, own.data(), nullptr, &size), 0) << i;
+        ASSERT_EQ(0, std::memcmp(own.data(), b.frames[i].data(), size)) << i;
+    }
+}
+
 TEST_F(AviRecordingTest, DailyScaleAndNegativeRateAreReplaced) {
     AviBuilder b;
     b.frames = PlainFrames(1);
@@ -350,6 +375,13 @@ TEST_F(AviRecordingTest, ReadFrameRefusesBadChunksAndEntriesOutsideBufferOrFile)
     ASSERT_EQ(avi_.ReadFrame(0, buffer.data(), nullptr, &size), 0);
     EXPECT_EQ(0, std::memcmp(buffer.data(), b.frames[0].data(), size));
     EXPECT_EQ(buffer[capacity], 0xAA);
+
+    // The same through the reader's own buffer, which reads header and data at once.
+    EXPECT_EQ(avi_.ReadFrame(1, avi_.FrameBuffer(), nullptr, nullptr), kReadFrameBadChunk);
+    for (int32_t i = 2; i <= 5; ++i)
+        EXPECT_EQ(avi_.ReadFrame(i, avi_.FrameBuffer(), nullptr, nullptr), kReadFrameOutOfBounds);
+    ASSERT_EQ(avi_.ReadFrame(0, avi_.FrameBuffer(), nullptr, &size), 0);
+    EXPECT_EQ(0, std::memcmp(avi_.FrameBuffer(), b.frames[0].data(), size));
 
     // The event scan steps over the refused frames.
     EXPECT_EQ(avi_.FindEventFrame(0, 6), -1);

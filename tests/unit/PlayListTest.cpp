@@ -10,6 +10,7 @@
 
 #include "platform/FileSystem.h"
 #include "player/PlayList.h"
+#include "player/Speed.h"
 #include "player/RecordingKind.h"
 
 namespace ardeno {
@@ -179,4 +180,29 @@ TEST(PlayList, TakesLongAndNonAsciiPathsOfRealFiles) {
 }
 
 }  // namespace
+}  // namespace ardeno
+
+namespace ardeno {
+
+// The speed: a slow frame widens the timer and jumps frames, so the
+// apparent speed holds; speed 0 stops the stepping.
+TEST(PlanSpeed, SlowFramesWidenTheTimerAndTheStep) {
+    const SpeedPlan slow = PlanSpeed(10, 250);
+    EXPECT_EQ(100, slow.framePeriod);
+    EXPECT_EQ(2, slow.step);
+    EXPECT_EQ(250, slow.timerInterval);
+    const SpeedPlan fast = PlanSpeed(30, 20);
+    EXPECT_EQ(33, fast.framePeriod);
+    EXPECT_EQ(1, fast.step);
+    EXPECT_EQ(33, fast.timerInterval);
+    // Before the first frame the frame time is taken as 100 ms.
+    const SpeedPlan first = PlanSpeed(30, -1);
+    EXPECT_EQ(100, first.frameTime);
+    EXPECT_EQ(3, first.step);
+    EXPECT_EQ(100, first.timerInterval);
+    const SpeedPlan stopped = PlanSpeed(0, 20);
+    EXPECT_EQ(0, stopped.step);
+    EXPECT_EQ(0, stopped.timerInterval);
+}
+
 }  // namespace ardeno

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/FileSystem.h"
+#include "platform/PathWin32.h"
 #include "platform/Utf16.h"
 #include "player/PlayList.h"
 #include "player/SaveNames.h"
@@ -93,3 +94,18 @@ TEST_F(PlayerFiles, AFailedSaveLeavesNoPartAndSaysWhy) {
 
 }  // namespace
 }  // namespace ardeno
+
+// Paths beyond MAX_PATH reach the file functions in their extended form,
+// cleaned up the way the system would have done it; short ones unchanged.
+TEST(PathWin32, LongPathsGetTheExtendedPrefix) {
+    std::wstring path;
+    ASSERT_TRUE(ardeno::Utf8PathToWin32("C:\\short\\x.avi", path));
+    EXPECT_EQ(L"C:\\short\\x.avi", path);
+    const std::string deep = "C:\\" + std::string(150, 'a') + "\\..\\" + std::string(150, 'b') + "/x.avi";
+    ASSERT_TRUE(ardeno::Utf8PathToWin32(deep, path));
+    EXPECT_EQ(L"\\\\?\\C:\\" + std::wstring(150, L'b') + L"\\x.avi", path);
+    const std::string unc = "\\\\server\\share\\" + std::string(260, 'c');
+    ASSERT_TRUE(ardeno::Utf8PathToWin32(unc, path));
+    EXPECT_EQ(L"\\\\?\\UNC\\server\\share\\" + std::wstring(260, L'c'), path);
+    EXPECT_FALSE(ardeno::Utf8PathToWin32("", path));
+}

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <stdexcept>
 #include <vector>
 
 #include "tests/win/ToolkitTestResource.h"
@@ -89,6 +90,7 @@ protected:
         return key == swallowKey;
     }
     bool OnPrivateMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+        if (message == WM_USER + 1) throw std::runtime_error("handler failed");
         if (message != WM_USER + 257) return false;
         *result = static_cast<LRESULT>(wParam) + lParam;
         return true;
@@ -330,4 +332,17 @@ TEST_F(WinuiWindow, SubclassedControlsReachTheirOwnerUntilTheyGo) {
     EXPECT_EQ(SubclassCount(), before + 1);
     doomed.reset();
     EXPECT_EQ(SubclassCount(), before);
+}
+
+// An exception out of a handler is shown and the window goes on.
+TEST_F(WinuiWindow, AnExceptionOutOfAHandlerIsShownAndTheWindowGoesOn) {
+    Open(first, 20);
+    std::vector<std::string> shown;
+    Dialog::escapedException = [&shown](HWND, const std::exception& error) { shown.push_back(error.what()); };
+    SendMessageW(first.Handle(), WM_USER + 1, 0, 0);
+    PostMessageW(first.Handle(), WM_USER + 1, 0, 0);
+    PumpWaitingMessages();
+    Dialog::escapedException = nullptr;
+    EXPECT_EQ((std::vector<std::string>{"handler failed", "handler failed"}), shown);
+    EXPECT_EQ(5, SendMessageW(first.Handle(), WM_USER + 257, 2, 3));
 }

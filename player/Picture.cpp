@@ -1,0 +1,93 @@
+// TfrmQXMain: the frame bitmap on screen, zoom, and what each frame shows
+// (date, time, elapsed time or event number, the burnt-in timestamp).
+#include <windows.h>
+
+#include <algorithm>
+
+#include "player/BurnIn.h"
+#include "player/PictureTexts.h"
+#include "player/PictureView.h"
+#include "player/PlayerCommands.h"
+#include "player/Qxmain.h"
+#include "player/strings/PlayerStrings.h"
+#include "winui/Controls.h"
+
+namespace ardeno {
+
+using namespace strings;
+
+void TfrmQXMain::SetZoom(int32_t zoom) {
+    settings_.nZoom = zoom;
+    ApplyZoom();
+}
+
+void TfrmQXMain::ApplyZoom() {
+    const ZoomText text = ZoomTextFor(settings_.nZoom);
+    switch (text.form) {
+        case ZoomTextForm::kVariable:
+            SetStatus(4, Tr(kFmtZoomVariable));
+            break;
+        case ZoomTextForm::kWhole:
+            SetStatus(4, Strings()->Format(kFmtZoomWhole, text.value));
+            break;
+        case ZoomTextForm::kFraction:
+            SetStatus(4, Strings()->Format(kFmtZoomFraction, text.value));
+            break;
+    }
+    CentreImage();
+}
+
+void TfrmQXMain::CentreImage() {
+    if (!picture_) return;
+    // The frame size comes from the last AVI recording opened (none: 640 x 480).
+    const RecordingInfo& info = avi_.Info();
+    const Size frame = info.width > 0 && info.height > 0 ? Size{info.width, info.height} : Size{};
+    picture_->SetImageSize(settings_.nZoom > 0 ? ZoomedImageSize(frame, settings_.nZoom) : Size{}, settings_.nZoom);
+}
+
+void TfrmQXMain::Image1MouseDown() {
+    SetZoom(NextClickZoom(settings_.nZoom));
+}
+
+void TfrmQXMain::ShowBitmap() {
+    if (!picture_) return;
+    picture_->ShowImage(true);
+    picture_->Refresh();
+    // Painted now, so the frame time measured includes putting it on screen.
+    UpdateWindow(picture_->Handle());
+    frameShown_ = true;
+}
+
+void TfrmQXMain::PresentFrame() {
+    if (kind_ != rkAvi) return;
+    std::string date, time;
+    metadata_.FormatFrameDateTime(elapsedSeconds_, date, time);
+    SetLabel(IDC_lblDate, date);
+    SetLabel(IDC_lblTime, time);
+    const int showInterval = metadata_.showCaptureInterval ? SW_SHOWNA : SW_HIDE;
+    ShowWindow(Ctl(IDC_lblCapInterval), showInterval);
+    ShowWindow(Ctl(IDC_lblCapIntervalTitle), showInterval);
+    const int showElapsed = metadata_.showElapsedTime ? SW_SHOWNA : SW_HIDE;
+    ShowWindow(Ctl(IDC_lblElapsedTime), showElapsed);
+    ShowWindow(Ctl(IDC_lblElapsedTimeTitle), showElapsed);
+    if (!settings_.g_bEmbedTime) return;
+    const DecodedFrame bits = frame_.Frame();
+    BurnTimestamp(bits, TimestampText(bits.width, date, time));
+}
+
+void TfrmQXMain::ShowElapsed(int64_t elapsedSeconds) {
+    if (kind_ != rkAvi) return;
+    if (metadata_.eventMode) {
+        const std::vector<int32_t>& events = metadata_.eventFrameList;
+        const int32_t current = avi_.CurrentFrame();
+        const auto upTo = std::upper_bound(events.begin(), events.end(), current);
+        const int n = 1 + static_cast<int>(upTo - events.begin());
+        SetLabel(IDC_lblElapsedTime, Strings()->Format(kFmtEventOf, n, static_cast<int>(events.size()) + 1));
+        return;
+    }
+    const ElapsedTime t = SplitElapsedTime(elapsedSeconds);
+    SetLabel(IDC_lblElapsedTime, t.withDays ? Strings()->Format(kFmtElapsedDays, t.days, t.hours, t.minutes, t.seconds)
+                                            : Strings()->Format(kFmtElapsedClock, t.hours, t.minutes, t.seconds));
+}
+
+}  // namespace ardeno

@@ -1,0 +1,70 @@
+// TfrmQXMain: File > Save Current. An AVI frame is saved as the camera's
+// own JPEG bytes.
+// clang-format off
+#include <windows.h>
+#include <commdlg.h>
+// clang-format on
+
+#include <algorithm>
+#include <vector>
+
+#include "player/PlayerCommands.h"
+#include "player/Qxmain.h"
+#include "player/strings/PlayerStrings.h"
+#include "winui/Text.h"
+
+namespace ardeno {
+
+using namespace strings;
+
+OPENFILENAMEW TfrmQXMain::FileDialogFields(const std::wstring& filter, const std::wstring& title,
+                                           std::vector<wchar_t>& buffer, const wchar_t* defaultExtension) const {
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = Handle();
+    ofn.lpstrFilter = filter.c_str();
+    ofn.lpstrFile = buffer.data();
+    ofn.nMaxFile = static_cast<DWORD>(buffer.size());
+    ofn.lpstrTitle = title.c_str();
+    ofn.lpstrDefExt = defaultExtension;
+    return ofn;
+}
+
+void TfrmQXMain::SaveCurrent1Click() {
+    if (kind_ != rkAvi) return;
+    uint32_t offset = 0, size = 0;
+    // Its own copy: the dialog lets messages run, and playback reuses the
+    // reader's frame buffer.
+    std::vector<uint8_t> bytes(avi_.FrameBufferSize());
+    if (bytes.empty() || avi_.ReadFrame(avi_.CurrentFrame(), bytes.data(), &offset, &size) != 0) {
+        Beep(0xFFFFFFFF);
+        return;
+    }
+    SaveFrame(bytes.data(), avi_.CurrentFrame() + 1, size);
+}
+
+void TfrmQXMain::SaveFrame(const uint8_t* data, int64_t number, size_t size) {
+    const std::string proposed = ProposedFrameName(kind_, openPath_, number);
+    if (proposed.empty()) return;
+    std::string chosen;
+    if (chooseSaveFile) {
+        if (!chooseSaveFile(proposed, chosen)) return;
+    } else {
+        std::vector<wchar_t> buffer(32768, L'\0');
+        const std::wstring wide = winui::Utf8ToWide(proposed);
+        std::copy_n(wide.begin(), std::min(wide.size(), buffer.size() - 1), buffer.begin());
+        const std::wstring filter = winui::FileDialogFilter(Tr(kDlgSaveFilter));
+        const std::wstring title = winui::Utf8ToWide(Tr(kDlgSaveTitle));
+        OPENFILENAMEW ofn = FileDialogFields(filter, title, buffer, L"jpg");
+        ofn.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+        if (!GetSaveFileNameW(&ofn)) return;
+        chosen = winui::WideToUtf8(buffer.data());
+    }
+    const SaveResult result = SaveFileWhole(chosen, data, size);
+    if (!result.saved) {
+        ShowMessage(Strings()->Format(kMsgSaveFailed, chosen.c_str(), result.reason.c_str()), Tr(kStrError),
+                    MB_OK | MB_ICONERROR);
+    }
+}
+
+}  // namespace ardeno

@@ -1,0 +1,57 @@
+#include "winui/DrawnIcon.h"
+
+#include <string>
+
+namespace ardeno::winui {
+
+std::wstring RunningProgramPath() {
+    // The buffer grows until the whole path fits: a program installed deeper
+    // than MAX_PATH still finds its own file.
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) return {};
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        if (path.size() >= 32768) return {};
+        path.resize(path.size() * 2);
+    }
+}
+
+HICON MakeDrawnIcon(int size, const std::function<void(HDC, const RECT&)>& shape,
+                    const std::function<void(HDC, const RECT&)>& picture) {
+    if (size < 8) return nullptr;
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP color = CreateCompatibleBitmap(screen, size, size);
+    HBITMAP mask = CreateBitmap(size, size, 1, 1, nullptr);
+    ReleaseDC(nullptr, screen);
+    const RECT box{0, 0, size, size};
+    // Mask: white (transparent) outside the shape.
+    HGDIOBJ old = SelectObject(dc, mask);
+    FillRect(dc, &box, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(BLACK_BRUSH));
+    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+    shape(dc, box);
+    // Colour: black outside so the screen shows through.
+    SelectObject(dc, color);
+    FillRect(dc, &box, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    picture(dc, box);
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+
+    ICONINFO info{};
+    info.fIcon = TRUE;
+    info.hbmColor = color;
+    info.hbmMask = mask;
+    HICON icon = CreateIconIndirect(&info);
+    DeleteObject(color);
+    DeleteObject(mask);
+    return icon;
+}
+
+}  // namespace ardeno::winui
