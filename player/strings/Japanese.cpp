@@ -41,7 +41,7 @@ constexpr winui::TextEntry kTexts[] = {
     {kSetregExposureLock, "露出ロック(&E)"},
     {kSetregIgnoreDark, "暗いフレームを無視"},
     {kSetregFlashDrive, "USB メモリ(&F)"},
-    {kSetregSetTimeTo, "時刻の設定(&T)"},
+    {kSetregSetTimeTo, "時刻設定(&T)"},
     {kSetregSystemTime, "システム時刻"},
     {kSetregSystemTimePlus1, "システム時刻 + 1 分"},
     {kSetregSystemTimePlus5, "システム時刻 + 5 分"},

@@ -8,16 +8,26 @@
 // clang-format on
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "player/AboutBox.h"
+#include "player/Mymsg.h"
+#include "player/Qxmain.h"
 #include "player/Setreg.h"
-#include "player/SetregResource.h"
 #include "player/strings/PlayerStrings.h"
 #include "tests/win/ShownTexts.h"
 #include "tests/win/WindowDriver.h"
 #include "winui/Text.h"
+#include "winui/Translations.h"
+
+// The camera settings dialog and the main window each name a label
+// IDC_lblTime; this file uses neither.
+#include "player/SetregResource.h"
+#undef IDC_lblTime
+#include "player/PlayerCommands.h"
 
 using namespace ardeno;
 
@@ -96,13 +106,8 @@ struct ClipWalk {
     int measured = 0;
 };
 
-BOOL CALLBACK MeasureChild(HWND control, LPARAM param) {
-    auto& walk = *reinterpret_cast<ClipWalk*>(param);
-    Room room;
-    if (walk.neverShown.count(GetDlgCtrlID(control)) || !CaptionRoom(control, room)) return TRUE;
-    const std::wstring text = ardeno::testing::detail::WindowText(control);
-    if (text.empty()) return TRUE;  // data labels, filled in by code
-
+// How far `text` runs over `control` (nothing when it fits).
+std::optional<SIZE> Overrun(HWND control, const Room& room, const std::wstring& text) {
     RECT client{};
     GetClientRect(control, &client);
     HDC dc = GetDC(control);
@@ -114,17 +119,28 @@ BOOL CALLBACK MeasureChild(HWND control, LPARAM param) {
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &need, DT_CALCRECT | room.format);
     SelectObject(dc, old);
     ReleaseDC(control, dc);
-
-    ++walk.measured;
     const SIZE over{need.right + room.horizontal - client.right, need.bottom + room.vertical - client.bottom};
-    if (over.cx > 0 || over.cy > 0) walk.clipped.push_back({GetDlgCtrlID(control), text, over});
+    if (over.cx > 0 || over.cy > 0) return over;
+    return std::nullopt;
+}
+
+BOOL CALLBACK MeasureChild(HWND control, LPARAM param) {
+    auto& walk = *reinterpret_cast<ClipWalk*>(param);
+    Room room;
+    if (walk.neverShown.count(GetDlgCtrlID(control)) || !CaptionRoom(control, room)) return TRUE;
+    const std::wstring text = ardeno::testing::detail::WindowText(control);
+    if (text.empty()) return TRUE;  // data labels, filled in by code
+    ++walk.measured;
+    if (const auto over = Overrun(control, room, text)) walk.clipped.push_back({GetDlgCtrlID(control), text, *over});
     return TRUE;
 }
 
 // Each language in turn; every caption of `window` measured in each, the
 // hidden ones too (they show at other times) except those nothing ever
-// shows. Fails with the captions that do not fit.
-void ExpectCaptionsFitInEveryLanguage(HWND window, int atLeast, const std::set<int>& neverShown = {}) {
+// shows, and the texts code puts into a control at other times (`later`:
+// control and string id). Fails with the captions that do not fit.
+void ExpectCaptionsFitInEveryLanguage(HWND window, int atLeast, const std::set<int>& neverShown = {},
+                                      const std::vector<winui::Label>& later = {}) {
     ASSERT_NE(window, nullptr);
     for (int language = 1; language <= winui::kLanguageCount; ++language) {
         SCOPED_TRACE(::testing::Message() << "language " << language);
@@ -133,6 +149,13 @@ void ExpectCaptionsFitInEveryLanguage(HWND window, int atLeast, const std::set<i
         ClipWalk walk{neverShown, {}, 0};
         EnumChildWindows(window, MeasureChild, reinterpret_cast<LPARAM>(&walk));
         EXPECT_GE(walk.measured, atLeast);
+        for (const winui::Label& label : later) {
+            const HWND control = GetDlgItem(window, label.controlId);
+            Room room;
+            ASSERT_TRUE(control && CaptionRoom(control, room)) << "control " << label.controlId;
+            const std::wstring text = PlayerStrings().WideText(label.stringId);
+            if (const auto over = Overrun(control, room, text)) walk.clipped.push_back({label.controlId, text, *over});
+        }
         for (const Clipped& clip : walk.clipped) {
             ADD_FAILURE() << "control " << clip.controlId << " \"" << winui::WideToUtf8(clip.text) << "\" runs "
                           << clip.over.cx << " px over its width and " << clip.over.cy << " px over its height";
@@ -151,4 +174,40 @@ TEST(PlayerClip, CameraSettingsCaptionsFitInEveryLanguage) {
     // the box for dark frames stays hidden for good (it has no function).
     ExpectCaptionsFitInEveryLanguage(dialog.Handle(), 21, {IDC_cbIgnoreDark});
     DestroyWindow(dialog.Handle());
+}
+
+TEST(PlayerClip, MainWindowCaptionsFitInEveryLanguage) {
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    const std::string ini = winui::WideToUtf8(std::wstring(temp) + L"ardeno-clip-test.ini");
+    DeleteFileW(winui::Utf8ToWide(ini).c_str());
+    PlayerSettings settings;
+    TfrmQXMain window(settings, ini, {});
+    window.closeWaitMs = 0;
+    ASSERT_NE(window.Create(nullptr), nullptr);
+    ShowWindow(window.Handle(), SW_SHOW);
+    wintest::PumpMessages();
+    // 5 groups, 3 play-list buttons, the threshold, the four search states,
+    // the date/time title and the two titles that change with event mode.
+    const std::vector<winui::Label> eventMode = {{IDC_lblCapIntervalTitle, strings::kMainShutdownDelay},
+                                                 {IDC_lblElapsedTimeTitle, strings::kMainEventNumber}};
+    ExpectCaptionsFitInEveryLanguage(window.Handle(), 16, {}, eventMode);
+    DestroyWindow(window.Handle());
+    DeleteFileW(winui::Utf8ToWide(ini).c_str());
+}
+
+TEST(PlayerClip, MessageWindowAndAboutBoxCaptionsFitInEveryLanguage) {
+    // The four messages at the label's designed size (the window grows a
+    // label that needs more when it shows it), and OK.
+    TfrmMyMsg messages;
+    ASSERT_NE(messages.Create(nullptr), nullptr);
+    ExpectCaptionsFitInEveryLanguage(messages.Handle(), 5);
+    DestroyWindow(messages.Handle());
+
+    // Product name, version, maker's line and OK.
+    TAboutBox about;
+    about.Show(nullptr);
+    wintest::PumpMessages();
+    ExpectCaptionsFitInEveryLanguage(about.Handle(), 4);
+    DestroyWindow(about.Handle());
 }
