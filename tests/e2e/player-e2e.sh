@@ -50,7 +50,7 @@ trap cleanup EXIT
 FIX=$NATIVE/ardeno-fixture
 $FIX avi "$WORK/a.avi" --width 320 --height 240 --frames 30 --scene moving --motion-start 12 --scale 10 --rate 100
 sleep 0.05
-$FIX avi "$WORK/b.avi" --width 320 --height 240 --frames 20 --scene moving --scale 10 --rate 100
+$FIX avi "$WORK/b.avi" --width 320 --height 240 --frames 40 --scene moving --scale 10 --rate 100
 $FIX avi "$WORK/wide.avi" --width 1280 --height 1024 --frames 90 --scene moving --scale 1 --rate 30
 
 # Wine draws the window frame itself (the test display has no window
@@ -102,12 +102,14 @@ BACKWARD=$(motion "$WORK/a.avi" --from 29 --backward)
 start_player "$WORK/a.avi" "$WORK/b.avi"
 # The first recording plays at once at its own speed (rate 100 / scale 10).
 drive main wait expect-caption a.avi expect-status 0 a.avi expect-status 1 320x240 expect-status 2 "Frames = 30" \
-    expect-status 4 "Zoom = 1" expect-text lblRate 10 playing click sbPause print-status 3 rect
+    expect-status 4 "Zoom = 1" expect-text lblRate 10 playing click sbPause expect-caption a.avi rect
 screenshot main main player-zoom100.png
-# Across the two entries: playing on from a.avi's end opens b.avi; Backward
-# 1 Frame from b.avi's frame 0 goes back to a.avi's last frame.
-drive main seek 27 click sbForward expect-caption b.avi expect-status 0 b.avi expect-status 2 "Frames = 20" playing \
-    click sbPause seek 1 expect-status 3 "Frame 2" click sbPrevious expect-status 3 "Frame 1" click sbPrevious \
+# Across the two entries: playing on from a.avi's end opens b.avi; single
+# steps there, and Backward 1 Frame from b.avi's frame 0 goes back to a.avi's
+# last frame.
+drive main seek 27 click sbForward expect-caption b.avi expect-status 0 b.avi expect-status 2 "Frames = 40" playing \
+    click sbPause expect-caption b.avi seek 1 expect-status 3 "Frame 2" click sbNext expect-status 3 "Frame 3" \
+    click sbPrevious click sbPrevious expect-status 3 "Frame 1" click sbPrevious \
     expect-caption a.avi expect-status 2 "Frames = 30" expect-status 3 "Frame 30"
 # Motion search forwards from frame 0 and backwards from the last frame find
 # what ardeno-cli motion finds; the label says "Found". (The search mode stays

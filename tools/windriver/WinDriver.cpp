@@ -4,13 +4,8 @@
 //   windriver ostel-wait
 //   windriver ostel-write <drive> <hours> <minutes> <seconds> <yyyy-mm-dd> <hh:mm:ss> success|error
 //   windriver player STEP...
-// The player's steps, run in order until one fails (controls by their names
-// in PlayerCommands.h): expect-none, wait, expect-caption T, expect-status PANEL T,
-// expect-text CONTROL T, expect-visible CONTROL 0|1, print-status PANEL,
-// expect-tr CONTROL TEXTID, expect-status-format PANEL TEXTID N, language L,
-// print-texts, playing, click BUTTON, type EDIT T, seek FRAME, speed FPS, command ID,
-// picture-click, rect, save PATH, about-open, about-close, message-wait,
-// message-ok, measure MS, close, sleep MS.
+// The player's steps run in order until one fails; kPlayerSteps lists them
+// (controls are named as in PlayerCommands.h, texts as in StringIds.h).
 // commctrl.h needs windows.h before it.
 // clang-format off
 #include <windows.h>
@@ -31,6 +26,7 @@
 #include "clock_tool/OstelResource.h"
 #include "player/PlayerCommands.h"
 #include "player/strings/PlayerStrings.h"
+#include "winui/Text.h"
 
 namespace {
 
@@ -291,30 +287,18 @@ std::vector<std::string> Utf8Arguments() {
     int count = 0;
     LPWSTR* args = CommandLineToArgvW(GetCommandLineW(), &count);
     if (!args) return out;
-    for (int i = 0; i < count; ++i) {
-        const int size = WideCharToMultiByte(CP_UTF8, 0, args[i], -1, nullptr, 0, nullptr, nullptr);
-        std::string text(static_cast<size_t>(size > 0 ? size : 1), '\0');
-        WideCharToMultiByte(CP_UTF8, 0, args[i], -1, text.data(), size, nullptr, nullptr);
-        text.resize(std::strlen(text.c_str()));
-        out.push_back(text);
-    }
+    for (int i = 0; i < count; ++i) out.push_back(ardeno::winui::WideToUtf8(args[i]));
     LocalFree(args);
     return out;
 }
 
 std::wstring WideUtf8(const std::string& s) {
-    const int size = MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, nullptr, 0);
-    std::wstring text(static_cast<size_t>(size > 0 ? size : 1), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, text.data(), size);
-    text.resize(std::wcslen(text.c_str()));
-    return text;
+    return ardeno::winui::Utf8ToWide(s);
 }
 
+// One line of the log: line breaks shown as "|".
 std::string Utf8(const std::wstring& s) {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, s.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<size_t>(size > 0 ? size : 1), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, s.c_str(), -1, text.data(), size, nullptr, nullptr);
-    text.resize(std::strlen(text.c_str()));
+    std::string text = ardeno::winui::WideToUtf8(s);
     for (char& c : text) {
         if (c == '\n' || c == '\r') c = '|';
     }
@@ -427,31 +411,64 @@ void PrintRect(const char* what, HWND hwnd) {
     std::printf("rect %s %ld %ld %ld %ld\n", what, r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
 
+// The player's steps and how many arguments each takes.
+struct StepKind {
+    const char* name;
+    size_t arguments;
+};
+constexpr StepKind kPlayerSteps[] = {
+    {"expect-none", 0},   {"wait", 0},         {"expect-caption", 1},
+    {"expect-status", 2}, {"expect-text", 2},  {"expect-visible", 2},
+    {"language", 1},      {"expect-tr", 2},    {"expect-status-format", 3},
+    {"print-status", 1},  {"print-texts", 0},  {"playing", 0},
+    {"click", 1},         {"type", 2},         {"seek", 1},
+    {"speed", 1},         {"command", 1},      {"picture-click", 0},
+    {"rect", 0},          {"save", 1},         {"about-open", 0},
+    {"about-close", 0},   {"message-wait", 0}, {"message-ok", 0},
+    {"measure", 1},       {"close", 0},        {"sleep", 1},
+};
+
 class PlayerDriver {
 public:
-    int Run(const std::vector<std::string>& steps) {
-        for (size_t i = 0; i < steps.size(); ++i) {
-            const std::string& step = steps[i];
-            auto arg = [&](size_t k) -> const std::string& {
-                static const std::string none;
-                return i + k < steps.size() ? steps[i + k] : none;
-            };
-            int used = 0;
-            const bool ok = Step(step, arg, used);
+    int Run(const std::vector<std::string>& words) {
+        for (size_t i = 0; i < words.size();) {
+            const StepKind* kind = nullptr;
+            for (const StepKind& k : kPlayerSteps) {
+                if (words[i] == k.name) kind = &k;
+            }
+            if (!kind) {
+                Failed("unknown step " + words[i]);
+                return 1;
+            }
+            if (i + kind->arguments >= words.size()) {
+                Failed(words[i] + " needs " + std::to_string(kind->arguments) + " arguments");
+                return 1;
+            }
+            const std::vector<std::string> args(words.begin() + static_cast<ptrdiff_t>(i + 1),
+                                                words.begin() + static_cast<ptrdiff_t>(i + 1 + kind->arguments));
+            const bool ok = Step(words[i], args);
             std::fflush(stdout);
             if (!ok) return 1;
-            i += static_cast<size_t>(used);
+            i += 1 + kind->arguments;
         }
         return 0;
     }
 
 private:
-    template <typename Arg>
-    bool Step(const std::string& step, Arg arg, int& used) {
+    bool Step(const std::string& step, const std::vector<std::string>& args) {
+        auto number = [&](size_t k) { return std::atoi(args[k].c_str()); };
         if (step == "wait") return Wait();
         if (step == "expect-none") {
             // A player left from before would take this run's steps.
             if (FindWindowW(kPlayerClass, nullptr)) return Failed("a player window is open already");
+            return true;
+        }
+        if (step == "language") {
+            if (!ardeno::PlayerStrings().SetLanguage(number(0))) return Failed("no language " + args[0]);
+            return true;
+        }
+        if (step == "sleep") {
+            Sleep(static_cast<DWORD>(number(0)));
             return true;
         }
         // Hidden too: a message at start comes before the window is shown.
@@ -460,62 +477,50 @@ private:
             if (!window_ && GetTickCount() - start > 30000) return Failed("no player window");
         }
         if (!pid_) GetWindowThreadProcessId(window_, &pid_);
-        if (step == "expect-caption") return used = 1, ExpectText("caption", arg(1), [&] { return Caption(); });
+        if (step == "expect-caption") return ExpectText("caption", args[0], [&] { return Caption(); });
         if (step == "expect-status") {
-            used = 2;
-            const int panel = std::atoi(arg(1).c_str());
-            return ExpectText(("status " + arg(1)).c_str(), arg(2), [&] { return Status(panel); });
+            const int panel = number(0);
+            return ExpectText(("status " + args[0]).c_str(), args[1], [&] { return Status(panel); });
         }
         if (step == "expect-text") {
-            used = 2;
-            HWND control = Item(arg(1));
-            return ExpectText(arg(1).c_str(), arg(2), [&] { return WindowText(control); });
+            HWND control = Item(args[0]);
+            return ExpectText(args[0].c_str(), args[1], [&] { return WindowText(control); });
         }
         if (step == "expect-visible") {
-            used = 2;
-            const bool wanted = arg(2) == "1";
-            if ((IsWindowVisible(Item(arg(1))) != FALSE) != wanted) return Failed(arg(1) + " visible is not " + arg(2));
-            return true;
-        }
-        if (step == "language") {
-            used = 1;
-            if (!ardeno::PlayerStrings().SetLanguage(std::atoi(arg(1).c_str()))) return Failed("no language " + arg(1));
+            if ((IsWindowVisible(Item(args[0])) != FALSE) != (args[1] == "1")) {
+                return Failed(args[0] + " visible is not " + args[1]);
+            }
             return true;
         }
         if (step == "expect-tr") {
-            used = 2;
-            HWND control = Item(arg(1));
-            const int id = StringId(arg(2));
-            if (id < 0) return Failed("no text " + arg(2));
+            HWND control = Item(args[0]);
+            const int id = StringId(args[1]);
+            if (id < 0) return Failed("no text " + args[1]);
             const std::string wanted(ardeno::PlayerStrings().Text(id));
-            return ExpectText(arg(1).c_str(), wanted, [&] { return WindowText(control); });
+            return ExpectText(args[0].c_str(), wanted, [&] { return WindowText(control); });
         }
         if (step == "expect-status-format") {
-            used = 3;
-            const int panel = std::atoi(arg(1).c_str());
-            const int id = StringId(arg(2));
-            if (id < 0) return Failed("no text " + arg(2));
-            const std::string wanted = ardeno::PlayerStrings().Format(id, std::atoi(arg(3).c_str()));
-            return ExpectText(("status " + arg(1)).c_str(), wanted, [&] { return Status(panel); });
+            const int panel = number(0);
+            const int id = StringId(args[1]);
+            if (id < 0) return Failed("no text " + args[1]);
+            const std::string wanted = ardeno::PlayerStrings().Format(id, number(2));
+            return ExpectText(("status " + args[0]).c_str(), wanted, [&] { return Status(panel); });
         }
         if (step == "print-status") {
-            used = 1;
-            std::printf("status %s %s\n", arg(1).c_str(), Utf8(Status(std::atoi(arg(1).c_str()))).c_str());
+            std::printf("status %s %s\n", args[0].c_str(), Utf8(Status(number(0))).c_str());
             return true;
         }
         if (step == "print-texts") return PrintTexts();
         if (step == "playing") return Playing();
-        if (step == "click") return used = 1, Click(arg(1));
+        if (step == "click") return Click(args[0]);
         if (step == "type") {
-            used = 2;
-            SendMessageW(Item(arg(1)), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(WideUtf8(arg(2)).c_str()));
+            SendMessageW(Item(args[0]), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(WideUtf8(args[1]).c_str()));
             return true;
         }
-        if (step == "seek") return used = 1, Seek(std::atoi(arg(1).c_str()));
-        if (step == "speed") return used = 1, Speed(std::atoi(arg(1).c_str()));
+        if (step == "seek") return Seek(number(0));
+        if (step == "speed") return Speed(number(0));
         if (step == "command") {
-            used = 1;
-            SendMessageW(window_, WM_COMMAND, MAKEWPARAM(PlayerId(arg(1).c_str()), 0), 0);
+            SendMessageW(window_, WM_COMMAND, MAKEWPARAM(PlayerId(args[0].c_str()), 0), 0);
             return true;
         }
         if (step == "picture-click") {
@@ -529,19 +534,14 @@ private:
             PrintRect("main", window_);
             return true;
         }
-        if (step == "save") return used = 1, Save(arg(1));
+        if (step == "save") return Save(args[0]);
         if (step == "about-open") return AboutOpen();
         if (step == "about-close") return AboutClose();
         if (step == "message-wait") return MessageWait();
         if (step == "message-ok") return MessageOk();
-        if (step == "measure") return used = 1, Measure(std::atoi(arg(1).c_str()));
+        if (step == "measure") return Measure(number(0));
         if (step == "close") return Close();
-        if (step == "sleep") {
-            used = 1;
-            Sleep(static_cast<DWORD>(std::atoi(arg(1).c_str())));
-            return true;
-        }
-        return Failed("unknown step " + step);
+        return Failed("no such step " + step);
     }
 
     bool Failed(const std::string& what) {
