@@ -102,7 +102,8 @@ BACKWARD=$(motion "$WORK/a.avi" --from 29 --backward)
 start_player "$WORK/a.avi" "$WORK/b.avi"
 # The first recording plays at once at its own speed (rate 100 / scale 10).
 drive main wait expect-caption a.avi expect-status 0 a.avi expect-status 1 320x240 expect-status 2 "Frames = 30" \
-    expect-status 4 "Zoom = 1" expect-text lblRate 10 playing click sbPause expect-caption a.avi rect
+    expect-status 4 "Zoom = 1" expect-text lblRate 10 playing click sbPause expect-caption a.avi \
+    seek 20 expect-status 3 "Frame 21" rect
 screenshot main main player-zoom100.png
 # Across the two entries: playing on from a.avi's end opens b.avi; single
 # steps there, and Backward 1 Frame from b.avi's frame 0 goes back to a.avi's
@@ -197,4 +198,4 @@ drive missing message-wait
 screenshot missing message message-not-found.png
 drive missing message-ok
 ended
-echo "player e2e: ok"
+echo "player e2e: ok ($SECONDS s)"
