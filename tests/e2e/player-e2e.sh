@@ -87,6 +87,15 @@ screenshot() {  # log what name
     import -display "$DISPLAY" -window root -crop "$rect" +repage "$ARTIFACTS/$3" || fail "screenshot $3"
     echo "screenshot: build/artifacts/$3"
 }
+# The bottom 16 rows of a 320 x 240 frame shown at zoom 100 (centred in the
+# picture): "burnt" when black with white text in it, as the timestamp is.
+timestamp_band() {  # log
+    local x y w h
+    read -r _ _ x y w h < <(grep '^rect picture' "$WORK/$1.log" | tail -n 1)
+    import -display "$DISPLAY" -window root -crop "320x16+$((x + (w - 320) / 2))+$((y + (h - 240) / 2 + 224))" \
+        +repage "$WORK/band-$1.png"
+    convert "$WORK/band-$1.png" -colorspace Gray -format '%[fx:mean < 0.3 && maxima > 0.99 ? 1 : 0]' info:
+}
 status3_frame() {  # log: N of the last "status 3 Frame N"
     awk '$1=="status" && $2=="3" {n=$NF} END {print n}' "$WORK/$1.log"
 }
@@ -105,6 +114,7 @@ drive main wait expect-caption a.avi expect-status 0 a.avi expect-status 1 320x2
     expect-status 4 "Zoom = 1" expect-text lblRate 10 playing click sbPause expect-caption a.avi \
     seek 20 expect-status 3 "Frame 21" rect
 screenshot main main player-zoom100.png
+[ "$(timestamp_band main)" = 0 ] || fail "a timestamp band with g_bEmbedTime off"
 # Across the two entries: playing on from a.avi's end opens b.avi; single
 # steps there, and Backward 1 Frame from b.avi's frame 0 goes back to a.avi's
 # last frame.
@@ -184,6 +194,7 @@ for language in 1 2 3 4 5; do
         expect-status-format 4 kFmtZoomWhole 1 expect-tr gbSeek kMainSeek expect-tr gbPlayList kMainPlayList \
         expect-tr Thresh kMainThreshold rect
     screenshot "lang$language" main "player-language$language.png"
+    [ "$(timestamp_band "lang$language")" = 1 ] || fail "no timestamp burnt into the picture (language $language)"
     drive "lang$language" about-open
     screenshot "lang$language" about "about-language$language.png"
     drive "lang$language" about-close close

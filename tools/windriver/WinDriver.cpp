@@ -532,6 +532,13 @@ private:
         }
         if (step == "rect") {
             PrintRect("main", window_);
+            // The picture's client area on the screen.
+            HWND picture = GetDlgItem(window_, IDC_ScrollBox1);
+            RECT client{};
+            GetClientRect(picture, &client);
+            MapWindowPoints(picture, nullptr, reinterpret_cast<POINT*>(&client), 2);
+            std::printf("rect picture %ld %ld %ld %ld\n", client.left, client.top, client.right - client.left,
+                        client.bottom - client.top);
             return true;
         }
         if (step == "save") return Save(args[0]);
