@@ -128,7 +128,8 @@ bool TfrmQXMain::OnInitDialog() {
     SendMessageW(Ctl(IDC_tbRate), TBM_SETPAGESIZE, 0, 5);
     SendMessageW(Ctl(IDC_pbWhere), PBM_SETRANGE32, 0, 0);
     SendMessageW(Ctl(IDC_edtMotionThreshold), EM_SETLIMITTEXT, 8, 0);
-    const int panelEdges[5] = {160, 240, 360, 480, 530};
+    // The last panel runs to the edge: cut at 50 pixels, "Zoom = 0.50" read "Zoom = 0".
+    const int panelEdges[5] = {160, 240, 360, 480, -1};
     SendMessageW(Ctl(IDC_StatusBar1), SB_SETPARTS, 5, reinterpret_cast<LPARAM>(panelEdges));
 
     winui::Subclass(Ctl(IDC_lbPlayList), this, &TfrmQXMain::PlayListMessage);
