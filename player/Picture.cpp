@@ -75,6 +75,11 @@ void TfrmQXMain::PresentFrame() {
     BurnTimestamp(bits, TimestampText(bits.width, date, time));
 }
 
+int64_t TfrmQXMain::ShownElapsedSeconds() const {
+    if (!metadata_.hasTimestamps) return elapsedSeconds_;
+    return (avi_.Timing().ElapsedMs() - elapsedOffsetMs_) / 1000;
+}
+
 void TfrmQXMain::ShowElapsed(int64_t elapsedSeconds) {
     if (kind_ != rkAvi) return;
     if (metadata_.eventMode) {

@@ -8,10 +8,6 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"ArdenoPicture";
 
-bool HasScrollBars(HWND hwnd) {
-    return (GetWindowLongPtrW(hwnd, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL)) != 0;
-}
-
 }  // namespace
 
 bool PictureView::Register(HINSTANCE instance) {
@@ -75,6 +71,10 @@ LRESULT CALLBACK PictureView::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARA
     if (message == WM_NCCREATE) {
         view = new PictureView;
         view->hwnd_ = hwnd;
+        // The system takes the scroll bar styles away while the bars are
+        // hidden: whether the window scrolls is decided once, here.
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        view->scrolls_ = (create->style & (WS_HSCROLL | WS_VSCROLL)) != 0;
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(view));
     }
     if (!view) return DefWindowProcW(hwnd, message, wParam, lParam);
@@ -142,7 +142,7 @@ void PictureView::Paint() {
 }
 
 void PictureView::UpdateScrollBars() {
-    if (!hwnd_ || !HasScrollBars(hwnd_)) return;
+    if (!hwnd_ || !scrolls_) return;
     // Two passes: a scroll bar appearing narrows the client area.
     for (int pass = 0; pass < 2; ++pass) {
         const Size client = ClientSize();

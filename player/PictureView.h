@@ -43,6 +43,7 @@ private:
     void Scroll(int bar, int code);
 
     HWND hwnd_ = nullptr;
+    bool scrolls_ = false;
     const winui::DibSection* bitmap_ = nullptr;
     bool imageVisible_ = true;
     Size image_{640, 480};

@@ -100,6 +100,9 @@ bool TfrmQXMain::OpenPlayListEntry(int index) {
 
 void TfrmQXMain::ResetPlayList() {
     UnloadRecording();
+    // An empty list has nothing left to search.
+    playback_.searchMode = false;
+    searchDirection_ = 0;
     playList_.Clear();
     takeSpeedFromRecording_ = true;
     playback_.direction = 1;
@@ -228,6 +231,7 @@ bool TfrmQXMain::LoadRecording(const std::string& path, int index) {
 }
 
 bool TfrmQXMain::OpenAviRecording(const std::string& path, int index) {
+    const uint32_t lastDecoded = avi_.Timing().LastTimestampLow();
     if (avi_.OpenRecording(path) != 0) {
         ShowMessageNumber(avi_.Info().frameCount == 0 ? 3 : 1);
         Terminate();
@@ -245,6 +249,10 @@ bool TfrmQXMain::OpenAviRecording(const std::string& path, int index) {
     }
     kind_ = rkAvi;
     frameShown_ = false;
+    // The open read the first frame's headers: its time is the elapsed time's zero.
+    elapsedOffsetMs_ = metadata_.hasTimestamps
+                           ? static_cast<int32_t>((static_cast<uint32_t>(metadata_.timestamp) - lastDecoded) * 10u)
+                           : 0;
     EnableMenuItem(optionsMenu_, IDM_Deblock1, MF_BYCOMMAND | MF_ENABLED);
     settings_.loading = true;
     EnableMenuItem(optionsMenu_, IDM_EmbedTimestamp1, MF_BYCOMMAND | MF_GRAYED);

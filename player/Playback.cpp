@@ -36,8 +36,10 @@ void TfrmQXMain::ApplySpeed() {
     }
     playback_.framePeriod = plan.framePeriod;
     playback_.step = plan.step;
+    // Set again only when it changes: setting the timer restarts its period.
+    const bool changed = playback_.timerInterval != plan.timerInterval;
     playback_.timerInterval = plan.timerInterval;
-    if (timerRunning_) SetTimer(Handle(), kTimer1, static_cast<UINT>(playback_.timerInterval), nullptr);
+    if (timerRunning_ && changed) SetTimer(Handle(), kTimer1, static_cast<UINT>(playback_.timerInterval), nullptr);
 }
 
 // The bar runs 0..29 from the top: 30 frames per second down to 1.
@@ -84,6 +86,7 @@ void TfrmQXMain::StartPlayback(int32_t direction) {
                    IDC_sbPrevEvent, IDC_sbNextEvent}) {
         winui::Enable(Ctl(id), false);
     }
+    winui::Enable(Ctl(IDC_sbStopSearch), playback_.searchMode);
     winui::Enable(Ctl(IDC_sbPause), true);
     winui::Enable(Ctl(IDC_sbStop), true);
     playback_.badHeaderCount = 0;
@@ -105,7 +108,9 @@ void TfrmQXMain::PausePlayback() {
         ShowSeekBar(true);
         UpdateStepButtons();
     }
-    winui::Enable(Ctl(IDC_sbStopSearch), false);
+    // Search mode outlasts the search (the next entry opened is searched):
+    // Stop Search stays there to leave it.
+    winui::Enable(Ctl(IDC_sbStopSearch), playback_.searchMode);
     winui::Enable(Ctl(IDC_sbPause), false);
     playback_.playing = false;
     SetPlayingTimerResolution(false);
@@ -124,6 +129,15 @@ void TfrmQXMain::UpdateStepButtons() {
     for (int id : kForwardSet) winui::Enable(Ctl(id), !atEnd);
     winui::Enable(Ctl(IDC_sbNextEvent), !atEnd);
     winui::Enable(Ctl(IDC_sbSearchForward), !atEnd);
+    EnableCrossingSteps();
+}
+
+// A single step goes on into the entry before or after: at either end of a
+// recording its button stays usable while the play list has somewhere to go.
+void TfrmQXMain::EnableCrossingSteps() {
+    const int32_t current = avi_.CurrentFrame();
+    if (current == 0 && playList_.HasPrevious()) winui::Enable(Ctl(IDC_sbPrevious), true);
+    if (current == avi_.Info().frameCount - 1 && playList_.HasNext()) winui::Enable(Ctl(IDC_sbNext), true);
 }
 
 void TfrmQXMain::StopPlayback() {
@@ -134,11 +148,15 @@ void TfrmQXMain::StopPlayback() {
     for (int id : {IDC_sbBackward, IDC_sbPrevious, IDC_sbSearchForward, IDC_sbSearchBackward, IDC_sbStopSearch}) {
         winui::Enable(Ctl(id), false);
     }
+    winui::Enable(Ctl(IDC_sbStopSearch), playback_.searchMode);
     if (kind_ == rkAvi) {
         avi_.SetCurrentFrame(0);
         ShowAviFrame(true);
         for (int id : {IDC_sbPrevEvent, IDC_sbNextEvent, IDC_sbForward, IDC_sbNext}) winui::Enable(Ctl(id), true);
+        // Stopped at the first frame, a search forwards has frames to search.
+        winui::Enable(Ctl(IDC_sbSearchForward), avi_.Info().frameCount > 1);
         winui::Enable(Ctl(IDC_sbStop), false);
+        EnableCrossingSteps();
     }
 }
 
@@ -156,8 +174,9 @@ void TfrmQXMain::SetNothingLoadedState() {
 void TfrmQXMain::ShowAviFrame(bool updateSeekBar) {
     const int32_t frame = avi_.CurrentFrame();
     uint32_t offset = 0, size = 0;
+    // timeGetTime: milliseconds (the tick count moves in 15.6 ms steps).
+    const DWORD start = timeGetTime();
     const int read = avi_.ReadFrame(frame, avi_.FrameBuffer(), &offset, &size);
-    const DWORD start = GetTickCount();
     int32_t intervalMs = 0;
     DecodedFrame bitmap = frame_.Frame();
     const bool decoded = read == 0 && avi_.DecodeFrame(avi_.FrameBuffer(), size, bitmap, &intervalMs) == 0;
@@ -167,9 +186,9 @@ void TfrmQXMain::ShowAviFrame(bool updateSeekBar) {
         PresentFrame();
         ShowBitmap();
     }
-    playback_.frameTime = static_cast<int32_t>(GetTickCount() - start);
+    playback_.frameTime = static_cast<int32_t>(timeGetTime() - start);
     SetStatus(3, Strings()->Format(kFmtFrame, frame + 1));
-    ShowElapsed(elapsedSeconds_);
+    ShowElapsed(ShownElapsedSeconds());
     if (updateSeekBar) {
         playback_.seekGuard = true;
         SendMessageW(Ctl(IDC_tbWhere), TBM_SETPOS, TRUE, frame);
@@ -185,6 +204,10 @@ void TfrmQXMain::Timer1Timer() {
         return;
     }
     ShowAviFrame(true);
+    // Each frame's time sets the step and the pace of the next ones: the
+    // time guessed before the first frame (100 ms) would otherwise make 30
+    // frames per second show every third frame.
+    ApplySpeed();
 }
 
 void TfrmQXMain::sbNextClick() {
@@ -206,7 +229,7 @@ void TfrmQXMain::sbNextClick() {
         avi_.StepFrame(1);
         const int32_t now = avi_.CurrentFrame();
         if (now == 1) winui::Enable(Ctl(IDC_sbPrevious), true);
-        if (now == avi_.Info().frameCount - 1) winui::Enable(Ctl(IDC_sbNext), false);
+        if (now == avi_.Info().frameCount - 1 && !playList_.HasNext()) winui::Enable(Ctl(IDC_sbNext), false);
     }
     ShowAviFrame(true);
     playback_.seekGuard = false;
@@ -253,6 +276,7 @@ void TfrmQXMain::tbWhereChange() {
         for (int id : kForwardSet) winui::Enable(Ctl(id), !atEnd);
         winui::Enable(Ctl(IDC_sbSearchForward), !atEnd);
         for (int id : kBackwardSet) winui::Enable(Ctl(id), position != 0);
+        EnableCrossingSteps();
     }
     playback_.seekGuard = false;
 }

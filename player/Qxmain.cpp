@@ -184,7 +184,7 @@ void TfrmQXMain::Relabel() {
         SetStatus(1, Strings()->Format(kFmtFrameSize, info.width, info.height));
         SetStatus(2, Strings()->Format(kFmtFrames, info.frameCount));
         if (frameShown_) SetStatus(3, Strings()->Format(kFmtFrame, avi_.CurrentFrame() + 1));
-        ShowElapsed(elapsedSeconds_);
+        ShowElapsed(ShownElapsedSeconds());
     }
     ApplyZoom();
 }

@@ -141,6 +141,9 @@ private:
     void ShowBitmap();
     void PresentFrame();
     void ShowElapsed(int64_t elapsedSeconds);
+    // The elapsed time shown for the frame just decoded: from the recording's
+    // first frame.
+    int64_t ShownElapsedSeconds() const;
     void Image1MouseDown();
     void SetZoom(int32_t zoom);
 
@@ -152,6 +155,7 @@ private:
     void StopPlayback();
     void SetNothingLoadedState();
     void UpdateStepButtons();
+    void EnableCrossingSteps();
     void ShowAviFrame(bool updateSeekBar);
     void Timer1Timer();
     void tbRateChange();
@@ -224,6 +228,10 @@ private:
     PlaybackState playback_;
     bool takeSpeedFromRecording_ = true;
     int64_t elapsedSeconds_ = 0;
+    // The frame intervals are measured from the frame decoded before, also
+    // across an open: the sum since the open runs from that frame, this far
+    // before the recording's first frame.
+    int64_t elapsedOffsetMs_ = 0;
     bool frameShown_ = false;
     bool timerRunning_ = false;
     bool timerResolutionRaised_ = false;

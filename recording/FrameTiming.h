@@ -19,6 +19,7 @@ public:
 
     // Elapsed time of a recording: the sum restarts at every open.
     void ResetElapsed() { elapsedMs_ = 0; }
+    int64_t ElapsedMs() const { return elapsedMs_; }
     // Elapsed seconds of `frame`, just shown with `intervalMs`: while the
     // frames carry a time (timestamps, or a date record seen) the intervals
     // are summed, otherwise frame x capture interval.

@@ -109,6 +109,12 @@ protected:
         return text;
     }
     bool Visible(int id) const { return IsWindowVisible(Item(id)) != FALSE; }
+    // A user can press only an enabled button (Wine passes BM_CLICK on to a
+    // disabled one, Windows does not).
+    void Press(int id) {
+        ASSERT_TRUE(Enabled(id)) << "button " << id << " is disabled";
+        Click(id);
+    }
     int SeekPosition() const { return static_cast<int>(SendMessageW(Item(IDC_tbWhere), TBM_GETPOS, 0, 0)); }
     int Selected() const { return static_cast<int>(SendMessageW(Item(IDC_lbPlayList), LB_GETCURSEL, 0, 0)); }
     std::wstring Caption() const {
@@ -178,7 +184,7 @@ TEST_F(PlayerWindow, PlaysPausesAndStepsAcrossPlayListEntries) {
     EXPECT_FALSE(Enabled(IDC_sbNext));
 
     PlayFor(3);
-    Click(IDC_sbPause);
+    Press(IDC_sbPause);
     EXPECT_FALSE(window->Playback().playing);
     EXPECT_TRUE(Visible(IDC_tbWhere));
     EXPECT_FALSE(Visible(IDC_pbWhere));
@@ -189,19 +195,18 @@ TEST_F(PlayerWindow, PlaysPausesAndStepsAcrossPlayListEntries) {
     EXPECT_TRUE(Enabled(IDC_sbNext));
     EXPECT_TRUE(Enabled(IDC_sbPrevious));
 
-    // The seek bar moved by the user seeks; the last frame disables the forward set.
+    // The seek bar moved by the user seeks; the last frame disables the
+    // forward set, except the single step: b.avi follows.
     Seek(29);
     EXPECT_EQ(29, window->Avi().CurrentFrame());
     EXPECT_EQ(L"Frame 30", Status(3));
-    EXPECT_FALSE(Enabled(IDC_sbNext));
+    EXPECT_TRUE(Enabled(IDC_sbNext));
+    EXPECT_FALSE(Enabled(IDC_sbForward));
     EXPECT_FALSE(Enabled(IDC_sbSearchForward));
     EXPECT_TRUE(Enabled(IDC_sbPrevious));
 
-    // "+" while Forward 1 Frame is disabled does nothing; the button itself
-    // at the last frame moves on to the next entry.
+    // "+" steps as Forward 1 Frame does, on into the next entry.
     Char(IDC_lbPlayList, L'+');
-    EXPECT_EQ(L"a.avi", Caption());
-    Click(IDC_sbNext);
     EXPECT_EQ(L"b.avi", Caption());
     EXPECT_EQ(1, Selected());
     EXPECT_EQ(0, window->Avi().CurrentFrame());
@@ -226,27 +231,37 @@ TEST_F(PlayerWindow, PlaysPausesAndStepsAcrossPlayListEntries) {
     EXPECT_EQ(L"", Text(IDC_lblFilePath));
 
     // Stop goes back to frame 0.
-    Click(IDC_sbStop);
+    Press(IDC_sbStop);
     EXPECT_EQ(0, window->Avi().CurrentFrame());
     EXPECT_FALSE(Enabled(IDC_sbStop));
     EXPECT_TRUE(Enabled(IDC_sbForward));
+    EXPECT_FALSE(Enabled(IDC_sbPrevious));
+
+    // At the last frame of the last entry "+" does nothing: its button is disabled.
+    Press(IDC_bSkip);
+    Press(IDC_sbPause);
+    Seek(19);
+    EXPECT_FALSE(Enabled(IDC_sbNext));
+    Char(IDC_lbPlayList, L'+');
+    EXPECT_EQ(19, window->Avi().CurrentFrame());
+    EXPECT_EQ(L"b.avi", Caption());
     EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST_F(PlayerWindow, PlayingForwardsPastTheLastEntryWrapsToTheFirst) {
     Open({Fixture("a.avi"), Fixture("b.avi")});
-    Click(IDC_sbPause);
-    Click(IDC_bSkip);  // b.avi, playing from its start
+    Press(IDC_sbPause);
+    Press(IDC_bSkip);  // b.avi, playing from its start
     EXPECT_EQ(1, Selected());
-    Click(IDC_sbPause);
-    Seek(19);
-    Click(IDC_sbForward);
-    PlayFor(2);
+    Press(IDC_sbPause);
+    Seek(17);
+    Press(IDC_sbForward);
+    PlayFor(5);
     EXPECT_EQ(L"a.avi", Caption());
     EXPECT_EQ(0, Selected());
     // Next on the last entry beeps; Previous on the first too.
-    Click(IDC_sbPause);
-    Click(IDC_bPrevious);
+    Press(IDC_sbPause);
+    Press(IDC_bPrevious);
     EXPECT_EQ(1, beeps);
 }
 
@@ -257,57 +272,58 @@ TEST_F(PlayerWindow, MotionSearchFindsTheFrameTheReaderFinds) {
     ASSERT_GT(expected, 0);
     ASSERT_GT(expectedBackward, 0);
     Open({Fixture("still.avi"), Fixture("a.avi")});
-    Click(IDC_sbPause);
-    Click(IDC_sbStop);
+    Press(IDC_sbPause);
+    Press(IDC_sbStop);
     SetText(IDC_edtMotionThreshold, L"50");
-    Click(IDC_sbSearchForward);
+    Press(IDC_sbSearchForward);
     // still.avi has no motion: the search goes on into a.avi.
     EXPECT_EQ(L"a.avi", Caption());
     EXPECT_EQ(expected, window->Avi().CurrentFrame());
     EXPECT_EQ(3, window->StatusIndex());
     EXPECT_TRUE(Visible(IDC_lblSearchFound));
     EXPECT_FALSE(Visible(IDC_lblSrchMsg));
-    EXPECT_FALSE(Enabled(IDC_sbStopSearch));
+    // Search mode outlasts the search: Stop Search is there to leave it.
+    EXPECT_TRUE(Enabled(IDC_sbStopSearch));
 
     // Backwards from the end of a.avi finds what the reader finds backwards.
-    Click(IDC_sbStopSearch);
+    Press(IDC_sbStopSearch);
     Seek(29);
-    Click(IDC_sbSearchBackward);
+    Press(IDC_sbSearchBackward);
     EXPECT_EQ(expectedBackward, window->Avi().CurrentFrame());
 
     // A threshold that is no number beeps and searches nothing; "12abc" is 12.
-    Click(IDC_sbStopSearch);
+    Press(IDC_sbStopSearch);
     const int before = window->Avi().CurrentFrame();
     SetText(IDC_edtMotionThreshold, L"abc");
-    Click(IDC_sbSearchForward);
+    Press(IDC_sbSearchForward);
     EXPECT_EQ(1, beeps);
     EXPECT_EQ(before, window->Avi().CurrentFrame());
     SetText(IDC_edtMotionThreshold, L"12abc");
-    Click(IDC_sbSearchForward);
+    Press(IDC_sbSearchForward);
     EXPECT_EQ(12, settings.nMotionThreshold);
 }
 
 TEST_F(PlayerWindow, EventButtonsWalkTheEventsAndNumberThem) {
     Open({Fixture("events.avi")});
-    Click(IDC_sbPause);
-    Click(IDC_sbStop);
+    Press(IDC_sbPause);
+    Press(IDC_sbStop);
     EXPECT_TRUE(Visible(IDC_sbNextEvent));
     EXPECT_EQ(L"Shutdown Delay", Text(IDC_lblCapIntervalTitle));
     EXPECT_EQ(L"Event Number", Text(IDC_lblElapsedTimeTitle));
     EXPECT_EQ(L"1 of 3", Text(IDC_lblElapsedTime));
-    Click(IDC_sbNextEvent);
+    Press(IDC_sbNextEvent);
     EXPECT_EQ(5, window->Avi().CurrentFrame());
     EXPECT_EQ(L"2 of 3", Text(IDC_lblElapsedTime));
-    Click(IDC_sbNextEvent);
+    Press(IDC_sbNextEvent);
     EXPECT_EQ(12, window->Avi().CurrentFrame());
     EXPECT_EQ(L"3 of 3", Text(IDC_lblElapsedTime));
     // No later event and no later entry: the last frame.
-    Click(IDC_sbNextEvent);
+    Press(IDC_sbNextEvent);
     EXPECT_EQ(19, window->Avi().CurrentFrame());
-    Click(IDC_sbPrevEvent);
+    Press(IDC_sbPrevEvent);
     EXPECT_EQ(12, window->Avi().CurrentFrame());
-    Click(IDC_sbPrevEvent);
-    Click(IDC_sbPrevEvent);
+    Press(IDC_sbPrevEvent);
+    Press(IDC_sbPrevEvent);
     EXPECT_EQ(0, window->Avi().CurrentFrame());
 }
 
@@ -337,7 +353,7 @@ TEST_F(PlayerWindow, SavesTheRecordedJpegBytesAndReportsAFailedSave) {
         expected.assign(recording.FrameBuffer(), recording.FrameBuffer() + size);
     }
     Open({Fixture("a.avi")});
-    Click(IDC_sbPause);
+    Press(IDC_sbPause);
     Seek(7);
     std::string proposed;
     const std::string target = TempFolder() + "\\saved.jpg";
@@ -382,7 +398,7 @@ TEST_F(PlayerWindow, PlaysAndSavesUnderALongJapaneseAndKoreanPath) {
     EXPECT_EQ(L"\x6620\x50CF.avi", Caption());
     EXPECT_EQ(L"Frames = 30", Status(2));
     EXPECT_EQ(path, window->List().Entry(0).path);
-    Click(IDC_sbPause);
+    Press(IDC_sbPause);
     const std::string target = folderUtf8 + "\xE4\xBF\x9D\xE5\xAD\x98.jpg";
     window->chooseSaveFile = [&](const std::string& proposed, std::string& chosen) {
         EXPECT_EQ(folderUtf8 + "tkfrm00001.jpg", proposed);
@@ -444,7 +460,7 @@ TEST_F(PlayerWindow, AMissingFileIsReportedAndEndsTheProgram) {
 
 TEST_F(PlayerWindow, ClosingWritesTheSettingsInTheirOrder) {
     Open({Fixture("a.avi")});
-    Click(IDC_sbPause);
+    Press(IDC_sbPause);
     SetText(IDC_edtMotionThreshold, L"33");
     SetText(IDC_edtMotionThreshold, L"33");
     SendMessageW(Window(), WM_CLOSE, 0, 0);
