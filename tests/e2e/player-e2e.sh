@@ -195,7 +195,7 @@ for language in 1 2 3 4 5; do
         expect-tr Thresh kMainThreshold rect
     screenshot "lang$language" main "player-language$language.png"
     [ "$(timestamp_band "lang$language")" = 1 ] || fail "no timestamp burnt into the picture (language $language)"
-    drive "lang$language" about-open
+    drive "lang$language" language "$language" about-open
     screenshot "lang$language" about "about-language$language.png"
     drive "lang$language" about-close close
     ended
