@@ -204,6 +204,7 @@ LRESULT TfrmQXMain::PlayListMessage(HWND list, UINT message, WPARAM wParam, LPAR
 
 void TfrmQXMain::UnloadRecording() {
     if (kind_ == rkAvi) avi_.CloseRecording();
+    if (kind_ == rkM4v || kind_ == rkTkm) CloseStreamRecording();
     frame_.Reset();
     kind_ = rkNone;
 }
@@ -218,9 +219,11 @@ bool TfrmQXMain::LoadRecording(const std::string& path, int index) {
         case rkAvi:
             return OpenAviRecording(path, index);
         case rkM4v:
+            return OpenM4vRecording(path);
         case rkTkm:
-            // The stream kinds' player is not part of this program yet: the
-            // recording stays closed and the controls show nothing loaded.
+            // The .tkm player (pictures paced by their sound) is not part of
+            // this program yet: the recording stays closed and the controls
+            // show nothing loaded.
             return false;
         case rkNone:
         default:
@@ -249,6 +252,8 @@ bool TfrmQXMain::OpenAviRecording(const std::string& path, int index) {
     }
     kind_ = rkAvi;
     frameShown_ = false;
+    // A stream recording before may have left its own timer pace.
+    ApplySpeed();
     // The open read the first frame's headers: its time is the elapsed time's zero.
     elapsedOffsetMs_ = metadata_.hasTimestamps
                            ? static_cast<int32_t>((static_cast<uint32_t>(metadata_.timestamp) - lastDecoded) * 10u)

@@ -107,6 +107,8 @@ void TfrmQXMain::PausePlayback() {
     if (kind_ == rkAvi) {
         ShowSeekBar(true);
         UpdateStepButtons();
+    } else if (kind_ == rkM4v) {
+        M4vPause();
     }
     // Search mode outlasts the search (the next entry opened is searched):
     // Stop Search stays there to leave it.
@@ -157,6 +159,8 @@ void TfrmQXMain::StopPlayback() {
         winui::Enable(Ctl(IDC_sbSearchForward), avi_.Info().frameCount > 1);
         winui::Enable(Ctl(IDC_sbStop), false);
         EnableCrossingSteps();
+    } else if (kind_ == rkM4v) {
+        M4vStop();
     }
 }
 
@@ -198,6 +202,10 @@ void TfrmQXMain::ShowAviFrame(bool updateSeekBar) {
 }
 
 void TfrmQXMain::Timer1Timer() {
+    if (kind_ == rkM4v) {
+        M4vTimerTick();
+        return;
+    }
     if (kind_ != rkAvi || !playback_.playing || playback_.step == 0) return;
     if (avi_.StepFrame(playback_.step * playback_.direction) != 0) {
         OpenPlayListEntry(playList_.Current() + playback_.direction);
@@ -211,6 +219,10 @@ void TfrmQXMain::Timer1Timer() {
 }
 
 void TfrmQXMain::sbNextClick() {
+    if (kind_ == rkM4v) {
+        M4vStep();
+        return;
+    }
     if (kind_ != rkAvi) return;
     playback_.seekGuard = true;
     const int32_t count = avi_.Info().frameCount;

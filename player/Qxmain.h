@@ -29,6 +29,8 @@
 #include "recording/AviRecording.h"
 #include "recording/FrameMetadata.h"
 #include "recording/MotionSearch.h"
+#include "stream/Mpeg4Decoder.h"
+#include "stream/RawStream.h"
 #include "winui/Dialog.h"
 #include "winui/DibSection.h"
 
@@ -200,6 +202,16 @@ private:
     bool DeferDuringSearch(int id, int code);
     void RunDeferredCommands();
 
+    // StreamPlayback.cpp
+    bool OpenM4vRecording(const std::string& path);
+    void CloseStreamRecording();
+    int32_t DecodeM4vPicture();
+    void M4vTimerTick();
+    void M4vPause();
+    void M4vStop();
+    void M4vStep();
+    void ShiftGoodPositions(int32_t position);
+
     // SaveFrame.cpp
     void SaveCurrent1Click();
     void SaveFrame(const uint8_t* data, int64_t number, size_t size);
@@ -216,6 +228,8 @@ private:
     FrameMetadata metadata_;
     AviRecording avi_;
     MotionSearch search_;
+    Mpeg4Decoder mpeg4_;
+    RawStream stream_{mpeg4_};
     SystemCreationTimes creationTimes_;
     PlayList playList_;
 
@@ -226,6 +240,11 @@ private:
     PictureView* picture_ = nullptr;
     PictureView* previewView_ = nullptr;
     PlaybackState playback_;
+    // The stream kinds: positions in 1024-byte units of the file.
+    int32_t streamLength_ = 0;
+    int32_t streamFrameCounter_ = 0;
+    int32_t streamPosition_ = 0;
+    int32_t lastGood_[2] = {0, 0};  // older, newer
     bool takeSpeedFromRecording_ = true;
     int64_t elapsedSeconds_ = 0;
     // The frame intervals are measured from the frame decoded before, also

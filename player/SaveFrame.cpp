@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "imaging/BitmapFile.h"
 #include "player/PlayerCommands.h"
 #include "player/Qxmain.h"
 #include "player/strings/PlayerStrings.h"
@@ -31,6 +32,12 @@ OPENFILENAMEW TfrmQXMain::FileDialogFields(const std::wstring& filter, const std
 }
 
 void TfrmQXMain::SaveCurrent1Click() {
+    if (kind_ == rkM4v && !frame_.Empty()) {
+        // A stream picture as a bitmap file.
+        const std::vector<uint8_t> bitmap = EncodeBitmapFile(frame_.Frame(), frame_.Height());
+        SaveFrame(bitmap.data(), streamFrameCounter_ + 1, bitmap.size());
+        return;
+    }
     if (kind_ != rkAvi) return;
     uint32_t offset = 0, size = 0;
     // Its own copy: the dialog lets messages run, and playback reuses the

@@ -450,6 +450,46 @@ TEST_F(PlayerWindow, SettingsPlaceTheWindowOnItsMonitorAndClampTheSpeed) {
     EXPECT_EQ(L"30", Text(IDC_lblRate));
 }
 
+TEST_F(PlayerWindow, AnM4vRecordingPlaysPausesAtItsEndStopsStepsAndSavesABitmap) {
+    Open({Fixture("clip.m4v")});
+    EXPECT_EQ(L"clip.m4v", Caption());
+    ASSERT_EQ(rkM4v, window->Kind());
+    EXPECT_TRUE(window->Playback().playing);
+    // No speed, statistics or search for a stream.
+    EXPECT_FALSE(Visible(IDC_gbMotion));
+    EXPECT_FALSE(Visible(IDC_gbStats));
+    EXPECT_FALSE(Visible(IDC_tbRate));
+    // One picture per 66 ms tick, then a pause at the end with the last two
+    // good positions.
+    PlayFor(20);
+    EXPECT_FALSE(window->Playback().playing);
+    EXPECT_EQ(0u, Status(4).rfind(L"Last 2 good at = 0x", 0)) << Status(4);
+    EXPECT_EQ(L"Frame 12", Status(3));
+    EXPECT_TRUE(Enabled(IDC_sbForward));
+    EXPECT_FALSE(Enabled(IDC_sbBackward));
+    // Stop shows the first picture again; a step the second.
+    Press(IDC_sbStop);
+    EXPECT_EQ(L"Frame 1", Status(3));
+    EXPECT_FALSE(Enabled(IDC_sbStop));
+    Press(IDC_sbNext);
+    EXPECT_EQ(L"Frame 2", Status(3));
+    // Saved as a bitmap of the picture.
+    std::string proposed;
+    const std::string target = TempFolder() + "\\saved.bmp";
+    window->chooseSaveFile = [&](const std::string& name, std::string& chosen) {
+        proposed = name;
+        chosen = target;
+        return true;
+    };
+    SendMessageW(Window(), WM_COMMAND, IDM_SaveCurrent1, 0);
+    EXPECT_EQ(Fixture("tkfrm00002.bmp"), proposed);
+    const std::vector<uint8_t> saved = ReadAll(target);
+    ASSERT_GT(saved.size(), 54u);
+    EXPECT_EQ('B', saved[0]);
+    EXPECT_EQ('M', saved[1]);
+    EXPECT_EQ(54u + 176u * 3u * 144u, saved.size());
+}
+
 TEST_F(PlayerWindow, AMissingFileIsReportedAndEndsTheProgram) {
     Open({Fixture("missing.avi")});
     EXPECT_EQ(std::vector<int>{1}, messages.shown);
