@@ -75,6 +75,28 @@ void TfrmQXMain::PresentFrame() {
     BurnTimestamp(bits, TimestampText(bits.width, date, time));
 }
 
+void TfrmQXMain::PresentStreamPicture(const winui::DibSection& bitmap, uint32_t centiseconds) {
+    if (!settings_.g_bEmbedTime) return;
+    const DecodedFrame bits = bitmap.Frame();
+    // A picture without a time gets the band alone.
+    if (centiseconds == 0) {
+        FillTextBand(bits);
+        return;
+    }
+    std::string date, time;
+    streamTimes_.FormatFrameDateTime(centiseconds / 100, date, time);
+    BurnTimestamp(bits, TimestampText(bits.width, date, time));
+}
+
+void TfrmQXMain::ShowStreamTimes(uint32_t centiseconds) {
+    if (centiseconds == 0) return;
+    const StreamElapsed t = SplitCentiseconds(centiseconds);
+    SetStatus(2, Strings()->Format(kFmtStreamElapsed, t.hours, t.minutes, t.seconds, t.hundredths));
+    std::string date, time;
+    streamTimes_.FormatFrameDateTime(centiseconds / 100, date, time);
+    SetStatus(3, date + "  " + time);
+}
+
 int64_t TfrmQXMain::ShownElapsedSeconds() const {
     if (!metadata_.hasTimestamps) return elapsedSeconds_;
     return (avi_.Timing().ElapsedMs() - elapsedOffsetMs_) / 1000;

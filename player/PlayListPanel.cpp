@@ -204,7 +204,8 @@ LRESULT TfrmQXMain::PlayListMessage(HWND list, UINT message, WPARAM wParam, LPAR
 
 void TfrmQXMain::UnloadRecording() {
     if (kind_ == rkAvi) avi_.CloseRecording();
-    if (kind_ == rkM4v || kind_ == rkTkm) CloseStreamRecording();
+    if (kind_ == rkM4v) CloseStreamRecording();
+    if (kind_ == rkTkm) CloseTkmRecording();
     frame_.Reset();
     kind_ = rkNone;
 }
@@ -221,10 +222,7 @@ bool TfrmQXMain::LoadRecording(const std::string& path, int index) {
         case rkM4v:
             return OpenM4vRecording(path);
         case rkTkm:
-            // The .tkm player (pictures paced by their sound) is not part of
-            // this program yet: the recording stays closed and the controls
-            // show nothing loaded.
-            return false;
+            return OpenTkmRecording(path);
         case rkNone:
         default:
             ShowMessageNumber(2);  // Unknown Format
@@ -252,6 +250,7 @@ bool TfrmQXMain::OpenAviRecording(const std::string& path, int index) {
     }
     kind_ = rkAvi;
     frameShown_ = false;
+    ShowPlayListGroup(true);
     // A stream recording before may have left its own timer pace.
     ApplySpeed();
     // The open read the first frame's headers: its time is the elapsed time's zero.

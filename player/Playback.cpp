@@ -90,9 +90,10 @@ void TfrmQXMain::StartPlayback(int32_t direction) {
     winui::Enable(Ctl(IDC_sbPause), true);
     winui::Enable(Ctl(IDC_sbStop), true);
     playback_.badHeaderCount = 0;
-    // .tkm recordings are paced by their sound, not by Timer1 (next: the
-    // stream kinds' playback).
-    if (kind_ != rkTkm) {
+    // .tkm recordings are paced by their sound, not by Timer1.
+    if (kind_ == rkTkm) {
+        TkmStart();
+    } else {
         SetTimer(Handle(), kTimer1, static_cast<UINT>(playback_.timerInterval), nullptr);
         timerRunning_ = true;
         playback_.playing = true;
@@ -109,6 +110,8 @@ void TfrmQXMain::PausePlayback() {
         UpdateStepButtons();
     } else if (kind_ == rkM4v) {
         M4vPause();
+    } else if (kind_ == rkTkm) {
+        TkmPause();
     }
     // Search mode outlasts the search (the next entry opened is searched):
     // Stop Search stays there to leave it.
@@ -161,6 +164,8 @@ void TfrmQXMain::StopPlayback() {
         EnableCrossingSteps();
     } else if (kind_ == rkM4v) {
         M4vStop();
+    } else if (kind_ == rkTkm) {
+        TkmStop();
     }
 }
 
@@ -223,6 +228,10 @@ void TfrmQXMain::sbNextClick() {
         M4vStep();
         return;
     }
+    if (kind_ == rkTkm) {
+        TkmStep(1);
+        return;
+    }
     if (kind_ != rkAvi) return;
     playback_.seekGuard = true;
     const int32_t count = avi_.Info().frameCount;
@@ -248,6 +257,10 @@ void TfrmQXMain::sbNextClick() {
 }
 
 void TfrmQXMain::sbPreviousClick() {
+    if (kind_ == rkTkm) {
+        TkmStep(-1);
+        return;
+    }
     if (kind_ != rkAvi) return;
     playback_.seekGuard = true;
     if (avi_.CurrentFrame() <= 0 && playList_.HasPrevious()) {
@@ -279,6 +292,7 @@ void TfrmQXMain::sbPreviousClick() {
 void TfrmQXMain::tbWhereChange() {
     if (playback_.seekGuard) return;
     playback_.seekGuard = true;
+    if (playback_.seekBarFocused && !settings_.loading && kind_ == rkTkm) TkmSeek();
     if (playback_.seekBarFocused && !settings_.loading && kind_ == rkAvi) {
         const int32_t position = static_cast<int32_t>(SendMessageW(Ctl(IDC_tbWhere), TBM_GETPOS, 0, 0));
         const int32_t last = avi_.Info().frameCount - 1;

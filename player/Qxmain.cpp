@@ -13,6 +13,7 @@
 #include "player/PlayerCommands.h"
 #include "player/SpeedButtons.h"
 #include "player/strings/PlayerStrings.h"
+#include "stream/WaveOutDevice.h"
 #include "winui/Controls.h"
 #include "winui/Subclass.h"
 #include "winui/Text.h"
@@ -113,6 +114,9 @@ bool TfrmQXMain::OnInitDialog() {
         previewView_->SetImageSize({0, 0}, kZoomVariable);
         previewView_->SetBitmap(&preview_);
     }
+    sound_ = std::make_unique<AudioOutput>(makeAudioDevice ? makeAudioDevice(Handle())
+                                                           : std::make_unique<WaveOutDevice>(Handle()));
+    sound_->SetPictureSink(this);
     optionsMenu_ = LoadMenuW(Instance(), MAKEINTRESOURCEW(IDR_OptionsMenu));
     popupMenu_ = LoadMenuW(Instance(), MAKEINTRESOURCEW(IDR_PopupMenu1));
 
@@ -383,10 +387,10 @@ bool TfrmQXMain::OnContextMenu(HWND target, POINT screen) {
     return true;
 }
 
-bool TfrmQXMain::OnPrivateMessage(UINT message, WPARAM /*wParam*/, LPARAM /*lParam*/, LRESULT* /*result*/) {
+bool TfrmQXMain::OnPrivateMessage(UINT message, WPARAM wParam, LPARAM /*lParam*/, LRESULT* /*result*/) {
     // 1281: the sound output finished a buffer of a .tkm recording; the
     // stream kinds' playback answers it.
-    if (message == WM_USER + 257) return kind_ == rkTkm;
+    if (message == kAudioMessage) return OnSoundMessage(wParam);
     return false;
 }
 

@@ -11,6 +11,7 @@
 #include <commdlg.h>
 // clang-format on
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -29,6 +30,7 @@
 #include "recording/AviRecording.h"
 #include "recording/FrameMetadata.h"
 #include "recording/MotionSearch.h"
+#include "stream/Audfuncs.h"
 #include "stream/Mpeg4Decoder.h"
 #include "stream/RawStream.h"
 #include "winui/Dialog.h"
@@ -61,8 +63,9 @@ struct PlaybackState {
     int32_t badHeaderCount = 0;
 };
 
-class TfrmQXMain : public winui::Dialog {
+class TfrmQXMain : public winui::Dialog, private AudioPictureSink {
 public:
+    static constexpr int kRingSlots = 8;
     // `iniPath` is the settings file (UTF-8); `commandLine` the recordings
     // named at start, queued once the window exists.
     TfrmQXMain(PlayerSettings& settings, std::string iniPath, std::vector<std::string> commandLine,
@@ -80,10 +83,13 @@ public:
     std::function<bool(const std::string& proposed, std::string& chosen)> chooseSaveFile;
     // The open dialog; default GetOpenFileNameW with multiple selection.
     std::function<bool(std::vector<std::string>& chosen)> chooseOpenFiles;
+    // The sound device of .tkm recordings; default the system's wave mapper.
+    std::function<std::unique_ptr<AudioDevice>(HWND)> makeAudioDevice;
     // The pause of FormClose and of Clear (ms); tests shorten them.
     DWORD closeWaitMs = 1000;
     DWORD stopWaitMs = 100;
     DWORD clearWaitMs = 250;
+    DWORD tkmRestartWaitMs = 100;
 
     // Read by tests and the diagnostics window.
     const PlaybackState& Playback() const { return playback_; }
@@ -93,6 +99,8 @@ public:
     const FrameMetadata& Metadata() const { return metadata_; }
     int32_t Zoom() const { return settings_.nZoom; }
     int StatusIndex() const { return statusIndex_; }
+    // Stream recordings: the position of the picture decoded last (1024-byte units).
+    int32_t StreamPosition() const { return streamPosition_; }
     // Adds files as a drop does (not emptying the list first).
     void DropFiles(const std::vector<std::string>& paths);
 
@@ -143,6 +151,10 @@ private:
     void ShowBitmap();
     void PresentFrame();
     void ShowElapsed(int64_t elapsedSeconds);
+    // A stream picture's time: burnt into its bitmap when decoded, on the
+    // status bar when shown.
+    void PresentStreamPicture(const winui::DibSection& bitmap, uint32_t centiseconds);
+    void ShowStreamTimes(uint32_t centiseconds);
     // The elapsed time shown for the frame just decoded: from the recording's
     // first frame.
     int64_t ShownElapsedSeconds() const;
@@ -211,6 +223,22 @@ private:
     void M4vStop();
     void M4vStep();
     void ShiftGoodPositions(int32_t position);
+    void ShowPlayListGroup(bool visible);
+    bool OpenTkmRecording(const std::string& path);
+    void CloseTkmRecording();
+    int32_t DecodeIntoSlot(int slot, int32_t* audioCount);
+    void ShowRingSlot(int slot);
+    bool DecodeRingAhead(int first);
+    void StartTkmRing(bool resume);
+    void ShowNextTkmFrame() override;
+    int32_t WaitingPictureAudioCount() override;
+    void RestartTkmStream();
+    void TkmStart();
+    void TkmPause();
+    void TkmStop();
+    void TkmStep(int32_t direction);
+    void TkmSeek();
+    bool OnSoundMessage(WPARAM which);
 
     // SaveFrame.cpp
     void SaveCurrent1Click();
@@ -245,6 +273,15 @@ private:
     int32_t streamFrameCounter_ = 0;
     int32_t streamPosition_ = 0;
     int32_t lastGood_[2] = {0, 0};  // older, newer
+    // .tkm: eight pictures decoded ahead, their sound's byte counts and times.
+    std::array<winui::DibSection, kRingSlots> ring_;
+    std::array<int32_t, kRingSlots> ringAudio_{};
+    std::array<uint32_t, kRingSlots> ringCentiseconds_{};
+    int decodeSlot_ = 0;
+    int displaySlot_ = 0;
+    int shownSlot_ = -1;
+    FrameMetadata streamTimes_;  // the file's date for the pictures' dates
+    std::unique_ptr<AudioOutput> sound_;
     bool takeSpeedFromRecording_ = true;
     int64_t elapsedSeconds_ = 0;
     // The frame intervals are measured from the frame decoded before, also

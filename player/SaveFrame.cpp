@@ -38,6 +38,12 @@ void TfrmQXMain::SaveCurrent1Click() {
         SaveFrame(bitmap.data(), streamFrameCounter_ + 1, bitmap.size());
         return;
     }
+    if (kind_ == rkTkm && shownSlot_ >= 0) {
+        const winui::DibSection& shown = ring_[static_cast<size_t>(shownSlot_)];
+        const std::vector<uint8_t> bitmap = EncodeBitmapFile(shown.Frame(), shown.Height());
+        SaveFrame(bitmap.data(), streamPosition_, bitmap.size());
+        return;
+    }
     if (kind_ != rkAvi) return;
     uint32_t offset = 0, size = 0;
     // Its own copy: the dialog lets messages run, and playback reuses the

@@ -5,6 +5,10 @@
 #include <commctrl.h>
 // clang-format on
 
+#include <algorithm>
+#include <string>
+
+#include "platform/File.h"
 #include "player/PictureView.h"
 #include "player/PlayerCommands.h"
 #include "player/Qxmain.h"
@@ -38,6 +42,7 @@ bool TfrmQXMain::OpenM4vRecording(const std::string& path) {
     timerRunning_ = false;
     EnableMenuItem(optionsMenu_, IDM_Deblock1, MF_BYCOMMAND | MF_ENABLED);
     ShowSideGroups(false);
+    ShowPlayListGroup(true);
     kind_ = rkM4v;
     FormResize();
     if (length <= 0) {
@@ -125,6 +130,252 @@ void TfrmQXMain::M4vStep() {
     SetStatus(3, Strings()->Format(kFmtFrame, streamFrameCounter_ + 1));
     SendMessageW(Ctl(IDC_tbWhere), TBM_SETPOS, TRUE, position);
     ShowBitmap();
+}
+
+}  // namespace ardeno
+
+// --- .tkm: pictures paced by their sound -------------------------------------
+
+namespace ardeno {
+
+namespace {
+
+constexpr int kRing = TfrmQXMain::kRingSlots;
+
+}  // namespace
+
+void TfrmQXMain::ShowPlayListGroup(bool visible) {
+    const int show = visible ? SW_SHOWNA : SW_HIDE;
+    for (int id : {IDC_gbPlayList, IDC_lbPlayList, IDC_lblFilePath, IDC_bPrevious, IDC_bSkip, IDC_bClearPlayList}) {
+        ShowWindow(Ctl(id), show);
+    }
+}
+
+bool TfrmQXMain::OpenTkmRecording(const std::string& path) {
+    settings_.loading = true;
+    // The pictures' dates are the file's date plus their elapsed time.
+    streamTimes_ = FrameMetadata{};
+    uint16_t dosDate = 0, dosTime = 0;
+    if (File::LastWriteDosDateTime(path, dosDate, dosTime)) {
+        streamTimes_.fileDateTime.date = dosDate;
+        streamTimes_.fileDateTime.time = dosTime;
+    }
+    mpeg4_.embedTime = settings_.g_bEmbedTime;
+    mpeg4_.deblockMethod = settings_.g_nDeblockMethod;
+    const int32_t length = stream_.OpenRawStream(path);
+    if (length < 1) {
+        stream_.CloseRawStream();
+        settings_.loading = false;
+        ShowMessage(Strings()->Format(kMsgErrorOpening, path.c_str()), Tr(kStrError), MB_OK | MB_ICONSTOP);
+        return false;
+    }
+    streamLength_ = length;
+    SendMessageW(Ctl(IDC_pbWhere), PBM_SETRANGE32, 0, length);
+    SendMessageW(Ctl(IDC_tbWhere), TBM_SETRANGEMIN, FALSE, 0);
+    SendMessageW(Ctl(IDC_tbWhere), TBM_SETRANGEMAX, TRUE, length / 16);
+    SendMessageW(Ctl(IDC_tbWhere), TBM_SETTICFREQ, static_cast<WPARAM>(std::max(1, length / 16 / 100)), 0);
+    for (winui::DibSection& slot : ring_) {
+        if (!slot.Create(mpeg4_.BitmapWidth(), mpeg4_.BitmapHeight())) {
+            for (winui::DibSection& made : ring_) made.Reset();
+            stream_.CloseRawStream();
+            settings_.loading = false;
+            return false;
+        }
+    }
+    ringAudio_.fill(0);
+    ringCentiseconds_.fill(0);
+    decodeSlot_ = 0;
+    displaySlot_ = 0;
+    shownSlot_ = -1;
+    streamFrameCounter_ = -1;
+    streamPosition_ = 0;
+    lastGood_[0] = lastGood_[1] = 0;
+    KillTimer(Handle(), kTimer1);
+    timerRunning_ = false;
+    EnableMenuItem(optionsMenu_, IDM_Deblock1, MF_BYCOMMAND | MF_ENABLED);
+    ShowSideGroups(false);
+    ShowPlayListGroup(false);
+    kind_ = rkTkm;
+    FormResize();
+    ApplyZoom();
+    stream_.audioQueue = sound_.get();
+    if (sound_) sound_->AudioInit();
+    settings_.loading = false;
+    return true;
+}
+
+void TfrmQXMain::CloseTkmRecording() {
+    if (sound_) sound_->AudioClose();
+    stream_.audioQueue = nullptr;
+    stream_.CloseRawStream();
+    for (winui::DibSection& slot : ring_) slot.Reset();
+    if (picture_) picture_->SetBitmap(&frame_);
+    shownSlot_ = -1;
+}
+
+int32_t TfrmQXMain::DecodeIntoSlot(int slot, int32_t* audioCount) {
+    DecodedFrame bitmap = ring_[static_cast<size_t>(slot)].Frame();
+    int32_t count = 0, quant = 0;
+    uint32_t centiseconds = 0;
+    const int32_t position = stream_.DecodeNextPicture(&bitmap, &count, true, true, &centiseconds, &quant);
+    if (audioCount) *audioCount = count;
+    if (position > 0) {
+        streamPosition_ = position;
+        ringCentiseconds_[static_cast<size_t>(slot)] = centiseconds;
+        PresentStreamPicture(ring_[static_cast<size_t>(slot)], centiseconds);
+    }
+    return position;
+}
+
+void TfrmQXMain::ShowRingSlot(int slot) {
+    if (!picture_) return;
+    shownSlot_ = slot;
+    picture_->SetBitmap(&ring_[static_cast<size_t>(slot)]);
+    ShowStreamTimes(ringCentiseconds_[static_cast<size_t>(slot)]);
+    ShowBitmap();
+}
+
+// Fills the ring from `first` on; false when the stream ended first.
+bool TfrmQXMain::DecodeRingAhead(int first) {
+    for (int slot = first; slot < kRing; ++slot) {
+        int32_t count = 0;
+        if (DecodeIntoSlot(slot, &count) <= 0) return false;
+        // The sound in front of a picture plays while the one before it shows.
+        if (slot > 0) ringAudio_[static_cast<size_t>(slot - 1)] = count;
+    }
+    return true;
+}
+
+void TfrmQXMain::StartTkmRing(bool resume) {
+    playback_.playing = true;
+    if (!DecodeRingAhead(resume ? 1 : 0)) {
+        StopPlayback();
+        return;
+    }
+    decodeSlot_ = 0;
+    ShowRingSlot(1);
+    displaySlot_ = 2;
+    if (sound_) sound_->AudioStart(5, 3);
+    if (!resume) streamFrameCounter_ = 0;
+}
+
+void TfrmQXMain::ShowNextTkmFrame() {
+    if (!playback_.playing || kind_ != rkTkm) return;
+    int32_t count = 0;
+    const int32_t position = DecodeIntoSlot(decodeSlot_, &count);
+    if (position > 0) SetStatus(4, std::to_string(static_cast<int64_t>(position) * 1024));
+    if (position <= 0) {
+        StopPlayback();
+        return;
+    }
+    ++streamFrameCounter_;
+    ringAudio_[static_cast<size_t>((decodeSlot_ + kRing - 1) % kRing)] = count;
+    SendMessageW(Ctl(IDC_pbWhere), PBM_SETPOS, static_cast<WPARAM>(position), 0);
+    decodeSlot_ = (decodeSlot_ + 1) % kRing;
+    ShowRingSlot(displaySlot_);
+    displaySlot_ = (displaySlot_ + 1) % kRing;
+    ShiftGoodPositions(position);
+}
+
+int32_t TfrmQXMain::WaitingPictureAudioCount() {
+    return ringAudio_[static_cast<size_t>(displaySlot_)];
+}
+
+void TfrmQXMain::RestartTkmStream() {
+    stream_.RewindRawStream();
+    if (DecodeIntoSlot(0, nullptr) > 0) {
+        ShowSeekBar(false);
+        SendMessageW(Ctl(IDC_pbWhere), PBM_SETPOS, 0, 0);
+        playback_.seekGuard = true;
+        SendMessageW(Ctl(IDC_tbWhere), TBM_SETPOS, TRUE, 0);
+        playback_.seekGuard = false;
+        ShowRingSlot(0);
+        stream_.RewindRawStream();
+        streamPosition_ = 0;
+        Sleep(tkmRestartWaitMs);
+        playback_.streamPaused = false;
+    }
+}
+
+void TfrmQXMain::TkmStart() {
+    SendMessageW(Ctl(IDC_pbWhere), PBM_SETPOS,
+                 static_cast<WPARAM>(SendMessageW(Ctl(IDC_tbWhere), TBM_GETPOS, 0, 0) * 16), 0);
+    winui::Enable(Ctl(IDC_sbBackward), false);
+    StartTkmRing(playback_.streamPaused);
+}
+
+void TfrmQXMain::TkmPause() {
+    for (int id : {IDC_sbBackward, IDC_sbSearchBackward, IDC_sbPrevEvent, IDC_sbNextEvent, IDC_sbSearchForward}) {
+        winui::Enable(Ctl(id), false);
+    }
+    for (int id : {IDC_sbNext, IDC_sbForward, IDC_sbPrevious}) winui::Enable(Ctl(id), true);
+    if (sound_) sound_->AudioReset();
+    ShowSeekBar(true);
+    playback_.seekGuard = true;
+    if (streamPosition_ > 0) {
+        SendMessageW(Ctl(IDC_tbWhere), TBM_SETPOS, TRUE, streamPosition_ / 16);
+    } else {
+        // The stream ended: the bar at the last good picture.
+        SendMessageW(Ctl(IDC_tbWhere), TBM_SETPOS, TRUE, lastGood_[1] / 16);
+        winui::Enable(Ctl(IDC_sbForward), false);
+        winui::Enable(Ctl(IDC_sbNext), false);
+        winui::Enable(Ctl(IDC_sbStop), true);
+    }
+    playback_.seekGuard = false;
+}
+
+void TfrmQXMain::TkmStop() {
+    RestartTkmStream();
+    winui::Enable(Ctl(IDC_sbForward), true);
+    winui::Enable(Ctl(IDC_sbStop), false);
+}
+
+// A single step goes from key picture to key picture.
+void TfrmQXMain::TkmStep(int32_t direction) {
+    int32_t found = 0;
+    if (direction > 0) {
+        found = stream_.NextKeyPicture(streamPosition_);
+    } else {
+        found = stream_.SeekKeyPicture(streamPosition_ - 1, 1, -1);
+        if (found > 0) found = stream_.SeekKeyPicture(found - 1, 1, -1);
+    }
+    if (found <= 0) return;
+    streamPosition_ = found;
+    if (DecodeIntoSlot(0, nullptr) <= 0) return;
+    streamPosition_ = found;
+    ShowRingSlot(0);
+    playback_.seekGuard = true;
+    SendMessageW(Ctl(IDC_tbWhere), TBM_SETPOS, TRUE, found / 16);
+    playback_.seekGuard = false;
+    displaySlot_ = 0;
+}
+
+void TfrmQXMain::TkmSeek() {
+    HWND bar = Ctl(IDC_tbWhere);
+    const int32_t position = static_cast<int32_t>(SendMessageW(bar, TBM_GETPOS, 0, 0));
+    const int32_t maximum = static_cast<int32_t>(SendMessageW(bar, TBM_GETRANGEMAX, 0, 0));
+    if (maximum - position <= 16) return;
+    const int32_t found = stream_.SeekKeyPicture(position, 16, 1);
+    if (found <= 0) return;
+    streamPosition_ = found;
+    if (DecodeIntoSlot(0, nullptr) <= 0) return;
+    streamPosition_ = found;
+    SetStatus(4, std::to_string(static_cast<int64_t>(found) * 1024));
+    ShowRingSlot(0);
+    displaySlot_ = 0;
+    for (int id : {IDC_sbNext, IDC_sbForward, IDC_sbStop}) winui::Enable(Ctl(id), true);
+}
+
+bool TfrmQXMain::OnSoundMessage(WPARAM which) {
+    if (kind_ != rkTkm || !playback_.playing || !sound_) return true;
+    if (which == kAudioBufferDone) {
+        sound_->AudioBufferDone();
+        sound_->AudioRefill();
+    } else if (which == kAudioRanDry && !playback_.streamPaused) {
+        // The sound ran out before the pictures: decode ahead and start again.
+        StartTkmRing(true);
+    }
+    return true;
 }
 
 }  // namespace ardeno

@@ -1,6 +1,9 @@
 #pragma once
-#include <mmsystem.h>
+// mmsystem.h needs windows.h before it.
+// clang-format off
 #include <windows.h>
+#include <mmsystem.h>
+// clang-format on
 
 #include <array>
 

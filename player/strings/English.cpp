@@ -17,6 +17,7 @@ constexpr winui::TextEntry kTexts[] = {
     {kMsgNoFrames, "File Does Not Contain Any Frames"},
     {kMsgOk, "OK"},
     {kMsgSaveFailed, "The frame could not be saved as %s.\n\n%s"},
+    {kMsgErrorOpening, "Error opening %s"},
 
     {kAboutCaption, "About"},
     {kAboutProductName, "Viewer for TKC Cameras"},

@@ -18,6 +18,7 @@ constexpr winui::TextEntry kTexts[] = {
     {kMsgNoFrames, "ファイルにフレームがありません"},
     {kMsgOk, "OK"},
     {kMsgSaveFailed, "フレームを %s として保存できませんでした。\n\n%s"},
+    {kMsgErrorOpening, "%s を開けませんでした"},
 
     {kAboutCaption, "バージョン情報"},
     {kAboutProductName, "TKC カメラ用ビューアー"},

@@ -17,6 +17,7 @@ constexpr winui::TextEntry kTexts[] = {
     {kMsgNoFrames, "파일에 프레임이 없습니다"},
     {kMsgOk, "확인"},
     {kMsgSaveFailed, "프레임을 %s(으)로 저장할 수 없습니다.\n\n%s"},
+    {kMsgErrorOpening, "%s을(를) 여는 중 오류가 발생했습니다"},
 
     {kAboutCaption, "정보"},
     {kAboutProductName, "TKC 카메라 뷰어"},

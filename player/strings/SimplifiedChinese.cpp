@@ -17,6 +17,7 @@ constexpr winui::TextEntry kTexts[] = {
     {kMsgNoFrames, "文件中没有任何帧"},
     {kMsgOk, "确定"},
     {kMsgSaveFailed, "无法将帧保存为 %s。\n\n%s"},
+    {kMsgErrorOpening, "打开 %s 时出错"},
 
     {kAboutCaption, "关于"},
     {kAboutProductName, "TKC 相机查看器"},

@@ -17,6 +17,8 @@ enum StringId : int {
     kMsgOk = 104,
     // A frame that could not be saved: the file's path, then the system's reason.
     kMsgSaveFailed = 105,
+    // A stream recording that cannot be opened: its path.
+    kMsgErrorOpening = 106,
 
     // The about box (TAboutBox).
     kAboutCaption = 200,

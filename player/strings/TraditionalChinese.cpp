@@ -17,6 +17,7 @@ constexpr winui::TextEntry kTexts[] = {
     {kMsgNoFrames, "檔案中沒有任何畫格"},
     {kMsgOk, "確定"},
     {kMsgSaveFailed, "無法將畫格儲存為 %s。\n\n%s"},
+    {kMsgErrorOpening, "開啟 %s 時發生錯誤"},
 
     {kAboutCaption, "關於"},
     {kAboutProductName, "TKC 相機檢視器"},

@@ -8,6 +8,7 @@
 // clang-format on
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "player/strings/PlayerStrings.h"
 #include "recording/AviRecording.h"
 #include "recording/MotionSearch.h"
+#include "stream/Audfuncs.h"
 #include "tests/win/WindowDriver.h"
 #include "winui/MessageLoop.h"
 #include "winui/Text.h"
@@ -52,6 +54,54 @@ std::vector<uint8_t> ReadAll(const std::string& path) {
     std::ifstream in(winui::Utf8ToWide(path).c_str(), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
+
+// A sound device whose buffers finish when the test says so, each reported
+// to the window as the wave mapper's callback does.
+class ManualAudioDevice : public AudioDevice {
+public:
+    explicit ManualAudioDevice(HWND window) : window_(window) {}
+    int Open(const AudioFormat&) override {
+        open_ = true;
+        return 0;
+    }
+    bool IsOpen() const override { return open_; }
+    int Prepare(int index, uint8_t*, uint32_t) override {
+        prepared_[index] = true;
+        return 0;
+    }
+    int Unprepare(int index) override {
+        prepared_[index] = false;
+        return 0;
+    }
+    bool IsPrepared(int index) override { return prepared_[index]; }
+    int Write(int index) override {
+        written_.push_back(index);
+        done_[index] = false;
+        return 0;
+    }
+    bool IsDone(int index) override { return done_[index]; }
+    void Reset() override {
+        for (int i : written_) done_[i] = true;
+        written_.clear();
+    }
+    void Close() override { open_ = false; }
+    void Post(int param) override { PostMessageW(window_, kAudioMessage, static_cast<WPARAM>(param), 0); }
+    // The oldest written buffer has played.
+    bool FinishOne() {
+        if (written_.empty()) return false;
+        done_[written_.front()] = true;
+        written_.erase(written_.begin());
+        Post(kAudioBufferDone);
+        return true;
+    }
+
+private:
+    HWND window_;
+    bool open_ = false;
+    std::array<bool, kAudioBufferCount> prepared_{};
+    std::array<bool, kAudioBufferCount> done_{};
+    std::vector<int> written_;
+};
 
 struct CountingMessages : MessageWindow {
     std::vector<int> shown;
@@ -86,6 +136,12 @@ protected:
 
     void Open(std::vector<std::string> files) {
         window = std::make_unique<TfrmQXMain>(settings, ini, std::move(files));
+        window->makeAudioDevice = [this](HWND hwnd) {
+            auto device = std::make_unique<ManualAudioDevice>(hwnd);
+            audio = device.get();
+            return device;
+        };
+        window->tkmRestartWaitMs = 0;
         window->terminate = [this] { ++terminations; };
         window->closeWaitMs = 0;
         window->stopWaitMs = 0;
@@ -160,6 +216,7 @@ protected:
     std::string ini;
     std::unique_ptr<TfrmQXMain> window;
     CountingMessages messages;
+    ManualAudioDevice* audio = nullptr;
     int terminations = 0;
     int beeps = 0;
     std::vector<std::wstring> boxes;
@@ -488,6 +545,47 @@ TEST_F(PlayerWindow, AnM4vRecordingPlaysPausesAtItsEndStopsStepsAndSavesABitmap)
     EXPECT_EQ('B', saved[0]);
     EXPECT_EQ('M', saved[1]);
     EXPECT_EQ(54u + 176u * 3u * 144u, saved.size());
+}
+
+TEST_F(PlayerWindow, ATkmRecordingFollowsItsSoundPausesResumesStepsAndRestarts) {
+    Open({Fixture("sound.tkm")});
+    ASSERT_EQ(rkTkm, window->Kind());
+    EXPECT_TRUE(window->Playback().playing);
+    EXPECT_FALSE(Visible(IDC_gbPlayList));
+    // Pictures move only as the sound plays.
+    const std::wstring before = Status(4);
+    Pump();
+    EXPECT_EQ(before, Status(4));
+    int finished = 0;
+    for (; finished < 40 && Status(4) == before; ++finished) {
+        ASSERT_TRUE(audio->FinishOne());
+        winui::PumpWaitingMessages();
+    }
+    EXPECT_NE(before, Status(4));
+    EXPECT_EQ(std::to_wstring(window->StreamPosition() * 1024), Status(4));
+    // Pause keeps the picture; the seek bar shows where the stream stands.
+    Press(IDC_sbPause);
+    EXPECT_FALSE(window->Playback().playing);
+    EXPECT_TRUE(Visible(IDC_tbWhere));
+    EXPECT_TRUE(Enabled(IDC_sbPrevious));
+    EXPECT_FALSE(Enabled(IDC_sbBackward));
+    EXPECT_EQ(window->StreamPosition() / 16, SeekPosition());
+    // A step forward shows the next key picture (776 KB, 1552 KB, ... in this file).
+    const int32_t paused = window->StreamPosition();
+    Press(IDC_sbNext);
+    EXPECT_GT(window->StreamPosition(), paused);
+    // Resume, then play to the end: the stream stops and starts over.
+    Press(IDC_sbForward);
+    EXPECT_TRUE(window->Playback().playing);
+    for (int i = 0; i < 2000 && window->Playback().playing; ++i) {
+        if (!audio->FinishOne()) break;
+        winui::PumpWaitingMessages();
+    }
+    winui::PumpWaitingMessages();
+    EXPECT_FALSE(window->Playback().playing);
+    EXPECT_TRUE(Enabled(IDC_sbForward));
+    EXPECT_FALSE(Enabled(IDC_sbStop));
+    EXPECT_TRUE(Visible(IDC_pbWhere));
 }
 
 TEST_F(PlayerWindow, AMissingFileIsReportedAndEndsTheProgram) {
