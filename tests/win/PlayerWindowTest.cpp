@@ -386,6 +386,8 @@ TEST_F(PlayerWindow, EventButtonsWalkTheEventsAndNumberThem) {
 
 TEST_F(PlayerWindow, WideRecordingsOpenAtHalfZoomAndClicksCycleIt) {
     Open({Fixture("wide.avi")});
+    // Paused: playing on past its three frames would open it again, at 50.
+    Press(IDC_sbPause);
     EXPECT_EQ(50, window->Zoom());
     EXPECT_EQ(L"Zoom = 0.50", Status(4));
     // A left click on the picture: 50 -> 100.
