@@ -44,6 +44,7 @@ bool TfrmQXMain::OpenM4vRecording(const std::string& path) {
     ShowSideGroups(false);
     ShowPlayListGroup(true);
     kind_ = rkM4v;
+    SetPlayControlWidth(false);
     FormResize();
     if (length <= 0) {
         stream_.CloseRawStream();
@@ -196,6 +197,7 @@ bool TfrmQXMain::OpenTkmRecording(const std::string& path) {
     ShowSideGroups(false);
     ShowPlayListGroup(false);
     kind_ = rkTkm;
+    SetPlayControlWidth(false);
     FormResize();
     ApplyZoom();
     stream_.audioQueue = sound_.get();
