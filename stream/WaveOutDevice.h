@@ -1,6 +1,7 @@
 #pragma once
-#include <mmsystem.h>
 #include <windows.h>
+// after windows.h
+#include <mmsystem.h>
 
 #include <array>
 
