@@ -86,6 +86,8 @@ public:
 
     void Finish(int i) {
         ASSERT_TRUE(log_.playing[i]);
+        EXPECT_EQ(std::vector<uint8_t>(data_[i], data_[i] + length_[i]), log_.data[log_.writeOrder[i]])
+            << "buffer " << i << " changed while the device played it";
         log_.playing[i] = false;
         log_.posts.push_back(kAudioBufferDone);
     }
@@ -206,6 +208,22 @@ TEST(Audfuncs, QueueKeepsWhatFitsAndCountsTheRestDropped) {
     EXPECT_EQ(all, expected);
 }
 
+TEST(Audfuncs, RefillsBeyondTheRingKeepTheBytesQueuedUntilABufferIsFree) {
+    Rig rig;
+    ASSERT_TRUE(rig.audio->AudioInit());
+    std::vector<uint8_t> sound = Bytes(32768);
+    rig.Push(sound);
+    rig.audio->AudioStart(5, 3);
+    // Reports the output cannot match to a finished buffer still run a
+    // refill each: buffers 5..15 fill, then buffer 0 is still playing.
+    for (int i = 0; i < 20; ++i) rig.audio->AudioRefill();
+    EXPECT_EQ(rig.audio->QueuedBytes(), 32768u - 16u * 512u);
+    for (int guard = 0; guard < 200 && rig.audio->IsPlaying(); ++guard) rig.FinishOldest();
+    std::vector<uint8_t> all;
+    for (const auto& d : rig.log.data) all.insert(all.end(), d.begin(), d.end());
+    EXPECT_EQ(all, sound);
+}
+
 TEST(Audfuncs, EachPictureIsShownWhenItsSoundBytesHaveGoneToTheBuffers) {
     Rig rig;
     ASSERT_TRUE(rig.audio->AudioInit());
@@ -248,11 +266,17 @@ TEST(Audfuncs, RunsDryOnceTheDeviceHasPlayedEverythingAndStartsAgain) {
     rig.Finish(1);  // writes the partial buffer 4
     EXPECT_EQ(rig.log.written, (std::vector<int>{0, 1, 2, 3, 4}));
     EXPECT_EQ(rig.log.data.back().size(), 100u);
+    // A picture's sound arriving now goes to the next buffer, not into the
+    // one the device plays.
+    rig.Push(Bytes(300, 5));
     rig.Finish(2);
     rig.Finish(3);
-    EXPECT_TRUE(rig.audio->IsPlaying());  // buffer 4 still plays
-    EXPECT_EQ(rig.log.posts, (std::vector<int>(4, kAudioBufferDone)));
+    EXPECT_EQ(rig.log.written.back(), 5);
+    EXPECT_EQ(rig.log.data.back(), Bytes(300, 5));
     rig.Finish(4);
+    EXPECT_TRUE(rig.audio->IsPlaying());  // buffer 5 still plays
+    EXPECT_EQ(rig.log.posts, (std::vector<int>(5, kAudioBufferDone)));
+    rig.Finish(5);
     EXPECT_FALSE(rig.audio->IsPlaying());
     EXPECT_EQ(rig.log.posts.back(), kAudioRanDry);
     EXPECT_EQ(std::count(rig.log.posts.begin(), rig.log.posts.end(), kAudioRanDry), 1);
@@ -260,14 +284,14 @@ TEST(Audfuncs, RunsDryOnceTheDeviceHasPlayedEverythingAndStartsAgain) {
     // A late report after running dry changes nothing.
     rig.audio->AudioBufferDone();
     rig.audio->AudioRefill();
-    EXPECT_EQ(rig.log.written.size(), 5u);
+    EXPECT_EQ(rig.log.written.size(), 6u);
 
     // The player decodes ahead and starts again from buffer 0.
     std::vector<uint8_t> more = Bytes(3 * 512, 42);
     rig.Push(more);
     EXPECT_EQ(rig.audio->AudioStart(5, 3), 3);
-    EXPECT_EQ(std::vector<int>(rig.log.written.begin() + 5, rig.log.written.end()), (std::vector<int>{0, 1, 2}));
-    EXPECT_EQ(rig.log.data[5], std::vector<uint8_t>(more.begin(), more.begin() + 512));
+    EXPECT_EQ(std::vector<int>(rig.log.written.begin() + 6, rig.log.written.end()), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(rig.log.data[6], std::vector<uint8_t>(more.begin(), more.begin() + 512));
     EXPECT_TRUE(rig.audio->IsPlaying());
 }
 
