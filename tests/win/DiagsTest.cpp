@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "player/diagnostics/Diags.h"
 #include "player/diagnostics/DiagsResource.h"
 #include "player/strings/PlayerStrings.h"
+#include "tests/win/ShownTexts.h"
 #include "tests/win/WindowDriver.h"
 #include "tests/win/WindowPicture.h"
 #include "winui/Text.h"
@@ -339,6 +341,32 @@ TEST_F(Diags, QuantiserTimesDeblockGroupAndRestartReachTheirOwners) {
     const wintest::WindowPicture picture = wintest::GrabWindow(Window());
     EXPECT_GT(picture.colours, 8u);
     EXPECT_TRUE(wintest::SavePicture(picture, L"diags.png"));
+}
+
+TEST_F(Diags, EveryCaptionComesFromTheTablesInEachLanguage) {
+    Store("settings", "ShowDiags", 1);
+    Open();
+    diags->AddBadFrame(1, 2u);
+    Click(IDC_cbShowQuant);
+    diags->ShowQuantiser(4);
+    diags->ShowTimes(1, 2);
+    const std::set<int> data = {IDC_ListBox1,   IDC_lblBadFrameCount, IDC_lblQNum, IDC_lblQDisp,
+                                IDC_lblDecTime, IDC_lblDispTime,      IDC_lblSkip};
+    for (int language = 1; language <= winui::kLanguageCount; ++language) {
+        SCOPED_TRACE(::testing::Message() << "language " << language);
+        ASSERT_TRUE(PlayerStrings().SetLanguage(language));
+        std::set<std::wstring> table;
+        for (int id : PlayerStrings().Ids()) table.insert(PlayerStrings().WideText(id));
+        const std::vector<ardeno::testing::ShownText> shown = ardeno::testing::ShownTexts(Window(), data);
+        EXPECT_GE(shown.size(), 23u);
+        for (const ardeno::testing::ShownText& text : shown) {
+            EXPECT_TRUE(table.count(text.text)) << "control " << text.controlId << ": " << winui::WideToUtf8(text.text);
+        }
+        wchar_t caption[64] = {};
+        GetWindowTextW(Window(), caption, 64);
+        EXPECT_EQ(caption, PlayerStrings().WideText(strings::kDiagsCaption));
+    }
+    PlayerStrings().SetLanguage(1);
 }
 
 }  // namespace
