@@ -341,6 +341,15 @@ TEST_F(Diags, QuantiserTimesDeblockGroupAndRestartReachTheirOwners) {
     const wintest::WindowPicture picture = wintest::GrabWindow(Window());
     EXPECT_GT(picture.colours, 8u);
     EXPECT_TRUE(wintest::SavePicture(picture, L"diags.png"));
+    // And in Japanese, whose captions are the widest.
+    ASSERT_TRUE(PlayerStrings().SetLanguage(static_cast<int>(winui::Language::kJapanese)));
+    for (int i = 0; i < 10; ++i) {
+        Pump();
+        UpdateWindow(Window());
+        Sleep(20);
+    }
+    EXPECT_TRUE(wintest::SavePicture(wintest::GrabWindow(Window()), L"diags-ja.png"));
+    PlayerStrings().SetLanguage(1);
 }
 
 TEST_F(Diags, EveryCaptionComesFromTheTablesInEachLanguage) {
