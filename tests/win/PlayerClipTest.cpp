@@ -17,6 +17,7 @@
 #include "player/Mymsg.h"
 #include "player/Qxmain.h"
 #include "player/Setreg.h"
+#include "player/diagnostics/Diags.h"
 #include "player/strings/PlayerStrings.h"
 #include "tests/win/ShownTexts.h"
 #include "tests/win/WindowDriver.h"
@@ -210,4 +211,20 @@ TEST(PlayerClip, MessageWindowAndAboutBoxCaptionsFitInEveryLanguage) {
     wintest::PumpMessages();
     ExpectCaptionsFitInEveryLanguage(about.Handle(), 4);
     DestroyWindow(about.Handle());
+}
+
+TEST(PlayerClip, DiagnosticsCaptionsFitInEveryLanguage) {
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    const std::string ini = winui::WideToUtf8(std::wstring(temp) + L"ardeno-clip-diags.ini");
+    DeleteFileW(winui::Utf8ToWide(ini).c_str());
+    {
+        PlayerSettings settings;
+        TfrmDiags diags(settings, ini);
+        ASSERT_NE(diags.Start(nullptr), nullptr);
+        // 2 groups, 10 check boxes, 3 radio buttons, 2 buttons and 5 labels
+        // (the three time titles hidden but measured).
+        ExpectCaptionsFitInEveryLanguage(diags.Handle(), 22);
+    }
+    DeleteFileW(winui::Utf8ToWide(ini).c_str());
 }
