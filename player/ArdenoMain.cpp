@@ -14,6 +14,7 @@
 #include "player/PlayerSettings.h"
 #include "player/Qxmain.h"
 #include "player/Setreg.h"
+#include "player/diagnostics/Diags.h"
 #include "player/strings/PlayerStrings.h"
 #include "winui/Controls.h"
 #include "winui/DrawnIcon.h"
@@ -65,8 +66,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     TAboutBox aboutBox(instance);
     TfrmMyMsg messages(nullptr, instance);
     TfrmSetCamReg cameraSettings(settings, &messages, instance);
+    TfrmDiags diagnostics(settings, iniPath, instance);
     PlayerWindows windows;
     windows.messages = &messages;
+    windows.diagnostics = &diagnostics;
     windows.showAbout = [&] { aboutBox.Show(main.Handle()); };
     windows.showCameraSettings = [&] { cameraSettings.ShowModal(main.Handle()); };
     main.SetWindows(windows);
@@ -76,6 +79,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
         SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
     };
     if (!main.Create(nullptr)) return 1;
+    // Shown when the settings file's ShowDiags says so (Ctrl+D shows it anyway).
+    diagnostics.Start(main.Handle());
     // The recording named first may have ended the program already.
     MSG quit;
     if (!PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE)) ShowWindow(main.Handle(), show);

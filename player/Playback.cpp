@@ -11,6 +11,7 @@
 #include "player/PictureView.h"
 #include "player/PlayerCommands.h"
 #include "player/Qxmain.h"
+#include "player/diagnostics/Diags.h"
 #include "player/strings/PlayerStrings.h"
 #include "winui/Controls.h"
 
@@ -191,9 +192,15 @@ void TfrmQXMain::ShowAviFrame(bool updateSeekBar) {
     const bool decoded = read == 0 && avi_.DecodeFrame(avi_.FrameBuffer(), size, bitmap, &intervalMs) == 0;
     // The elapsed time first, so date, time and elapsed time are the frame's own.
     elapsedSeconds_ = avi_.AdvanceElapsed(frame, intervalMs);
+    TfrmDiags* diags = windows_.diagnostics;
     if (decoded) {
+        const DWORD decodedAt = timeGetTime();
         PresentFrame();
         ShowBitmap();
+        if (diags) diags->ShowTimes(static_cast<int>(decodedAt - start), static_cast<int>(timeGetTime() - decodedAt));
+    } else if (diags && frame < avi_.Info().frameCount) {
+        // Listed and counted only while the window shows.
+        diags->AddBadFrame(frame + 1, offset);
     }
     playback_.frameTime = static_cast<int32_t>(timeGetTime() - start);
     SetStatus(3, Strings()->Format(kFmtFrame, frame + 1));

@@ -9,6 +9,7 @@
 //         1100 ... 1199  the main window's speed buttons
 //         1200 ... 1299  the main window's other controls
 //         1300 ... 1399  the message window, 1400 ... 1499 the about box
+//         1500 ... 1599  the diagnostics window (diagnostics/DiagsResource.h)
 
 // File menu.
 #define IDM_Open1 1000
@@ -22,6 +23,9 @@
 
 // Help menu.
 #define IDM_About1 1020
+
+// Keys without a menu item: Ctrl+D shows the diagnostics window.
+#define IDM_ShowDiagnostics 1040
 
 // The picture's popup menu. Its "Save Current" is the File menu's command.
 #define IDM_Zoom1X1 1030

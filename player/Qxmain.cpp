@@ -12,6 +12,7 @@
 #include "player/PictureView.h"
 #include "player/PlayerCommands.h"
 #include "player/SpeedButtons.h"
+#include "player/diagnostics/Diags.h"
 #include "player/strings/PlayerStrings.h"
 #include "stream/WaveOutDevice.h"
 #include "winui/Controls.h"
@@ -104,6 +105,7 @@ TfrmQXMain::~TfrmQXMain() {
     if (optionsMenu_) DestroyMenu(optionsMenu_);
     if (popupMenu_) DestroyMenu(popupMenu_);
     if (boldFont_) DeleteObject(boldFont_);
+    if (accelerators_) DestroyAcceleratorTable(accelerators_);
 }
 
 bool TfrmQXMain::OnInitDialog() {
@@ -140,6 +142,10 @@ bool TfrmQXMain::OnInitDialog() {
     winui::Subclass(Ctl(IDC_tbRate), this, &TfrmQXMain::TrackBarMessage);
     winui::Subclass(Ctl(IDC_tbWhere), this, &TfrmQXMain::TrackBarMessage);
     hints_ = winui::CreateHints(Handle());
+    // Ctrl+D shows the diagnostics window, whatever ShowDiags says.
+    ACCEL keys[] = {{FCONTROL | FVIRTKEY, 'D', IDM_ShowDiagnostics}};
+    accelerators_ = CreateAcceleratorTableW(keys, 1);
+    SetAccelerators(accelerators_);
     PlaceDesignedControls();
     Relabel();
 
@@ -225,6 +231,9 @@ bool TfrmQXMain::OnCommand(int id, int code, HWND /*control*/) {
             return true;
         case IDM_About1:
             About1Click();
+            return true;
+        case IDM_ShowDiagnostics:
+            if (windows_.diagnostics) windows_.diagnostics->Show();
             return true;
         case IDM_Zoom1X1:
             SetZoom(100);
@@ -396,6 +405,21 @@ bool TfrmQXMain::OnPrivateMessage(UINT message, WPARAM wParam, LPARAM /*lParam*/
 
 // --- Options and Help ------------------------------------------------------
 
+void TfrmQXMain::SetWindows(PlayerWindows windows) {
+    windows_ = std::move(windows);
+    if (TfrmDiags* diags = windows_.diagnostics) {
+        diags->SetDeblockMethod(settings_.g_nDeblockMethod);
+        diags->onDeblockChange = [this](int method) {
+            settings_.g_nDeblockMethod = method;
+            mpeg4_.deblockMethod = method;
+            CheckMenuItem(optionsMenu_, IDM_Deblock1, method != 0 ? MF_CHECKED : MF_UNCHECKED);
+        };
+        diags->onTkmRestart = [this] {
+            if (kind_ == rkTkm && !playback_.playing) RestartTkmStream();
+        };
+    }
+}
+
 void TfrmQXMain::EmbedTimestamp1Click() {
     settings_.g_bEmbedTime = !settings_.g_bEmbedTime;
     CheckMenuItem(optionsMenu_, IDM_EmbedTimestamp1, settings_.g_bEmbedTime ? MF_CHECKED : MF_UNCHECKED);
@@ -404,7 +428,9 @@ void TfrmQXMain::EmbedTimestamp1Click() {
 void TfrmQXMain::Deblock1Click() {
     if (settings_.loading) return;
     settings_.g_nDeblockMethod = settings_.g_nDeblockMethod != 0 ? 0 : 2;
+    mpeg4_.deblockMethod = settings_.g_nDeblockMethod;
     CheckMenuItem(optionsMenu_, IDM_Deblock1, settings_.g_nDeblockMethod != 0 ? MF_CHECKED : MF_UNCHECKED);
+    if (windows_.diagnostics) windows_.diagnostics->SetDeblockMethod(settings_.g_nDeblockMethod);
 }
 
 void TfrmQXMain::About1Click() {

@@ -42,8 +42,11 @@ class PictureView;
 
 // The other windows of the player, as the main window uses them. Any may be
 // missing (tests); the main window then skips what it would do with it.
+class TfrmDiags;
+
 struct PlayerWindows {
     MessageWindow* messages = nullptr;         // frmMyMsg
+    TfrmDiags* diagnostics = nullptr;          // frmDiags
     std::function<void()> showAbout;           // AboutBox, not modal
     std::function<void()> showCameraSettings;  // frmSetCamReg, modal
 };
@@ -72,7 +75,8 @@ public:
                HINSTANCE instance = GetModuleHandleW(nullptr));
     ~TfrmQXMain() override;
 
-    void SetWindows(PlayerWindows windows) { windows_ = std::move(windows); }
+    // Also connects the diagnostics window's deblock group and TKM Restart.
+    void SetWindows(PlayerWindows windows);
     // Called once the window exists, before the command line's recordings
     // open (the program shows the window and gives the others their owner).
     std::function<void(HWND)> onCreated;
@@ -303,6 +307,7 @@ private:
     HMENU popupMenu_ = nullptr;
     HWND hints_ = nullptr;
     HFONT boldFont_ = nullptr;
+    HACCEL accelerators_ = nullptr;
     MainWindowControls layout_{};
     bool laidOut_ = false;
 };

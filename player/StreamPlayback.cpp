@@ -12,6 +12,7 @@
 #include "player/PictureView.h"
 #include "player/PlayerCommands.h"
 #include "player/Qxmain.h"
+#include "player/diagnostics/Diags.h"
 #include "player/strings/PlayerStrings.h"
 #include "winui/Controls.h"
 
@@ -81,7 +82,9 @@ void TfrmQXMain::CloseStreamRecording() {
 int32_t TfrmQXMain::DecodeM4vPicture() {
     DecodedFrame bitmap = frame_.Frame();
     int32_t quant = 0;
-    return stream_.DecodeNextPicture(&bitmap, nullptr, true, false, nullptr, &quant);
+    const int32_t position = stream_.DecodeNextPicture(&bitmap, nullptr, true, false, nullptr, &quant);
+    if (position > 0 && windows_.diagnostics) windows_.diagnostics->ShowQuantiser(quant);
+    return position;
 }
 
 void TfrmQXMain::M4vTimerTick() {
@@ -221,6 +224,7 @@ int32_t TfrmQXMain::DecodeIntoSlot(int slot, int32_t* audioCount) {
     uint32_t centiseconds = 0;
     const int32_t position = stream_.DecodeNextPicture(&bitmap, &count, true, true, &centiseconds, &quant);
     if (audioCount) *audioCount = count;
+    if (position > 0 && windows_.diagnostics) windows_.diagnostics->ShowQuantiser(quant);
     if (position > 0) {
         streamPosition_ = position;
         ringCentiseconds_[static_cast<size_t>(slot)] = centiseconds;
@@ -327,6 +331,8 @@ void TfrmQXMain::TkmPause() {
 }
 
 void TfrmQXMain::TkmStop() {
+    // The diagnostics window can ask Stop to leave the picture where it is.
+    if (windows_.diagnostics && windows_.diagnostics->bPauseOnStop) return;
     RestartTkmStream();
     winui::Enable(Ctl(IDC_sbForward), true);
     winui::Enable(Ctl(IDC_sbStop), false);

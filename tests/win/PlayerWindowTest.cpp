@@ -19,11 +19,14 @@
 #include "imaging/Jpgfuncs.h"
 #include "player/PlayerCommands.h"
 #include "player/Qxmain.h"
+#include "player/diagnostics/Diags.h"
+#include "player/diagnostics/DiagsResource.h"
 #include "player/strings/PlayerStrings.h"
 #include "recording/AviRecording.h"
 #include "recording/MotionSearch.h"
 #include "stream/Audfuncs.h"
 #include "tests/win/WindowDriver.h"
+#include "winui/Controls.h"
 #include "winui/MessageLoop.h"
 #include "winui/Text.h"
 
@@ -588,6 +591,31 @@ TEST_F(PlayerWindow, ATkmRecordingFollowsItsSoundPausesResumesStepsAndRestarts) 
     EXPECT_TRUE(Enabled(IDC_sbForward));
     EXPECT_FALSE(Enabled(IDC_sbStop));
     EXPECT_TRUE(Visible(IDC_pbWhere));
+}
+
+TEST_F(PlayerWindow, TheDiagnosticsWindowShowsOnItsCommandMirrorsDeblockAndTimesFrames) {
+    TfrmDiags diags(settings, ini);
+    Open({Fixture("a.avi")});
+    PlayerWindows others;
+    others.messages = &messages;
+    others.diagnostics = &diags;
+    window->SetWindows(others);
+    diags.Start(Window());
+    EXPECT_FALSE(diags.IsShown());  // ShowDiags is 0
+    Press(IDC_sbPause);
+    // Ctrl+D's command (the test display takes no synthetic Ctrl key).
+    SendMessageW(Window(), WM_COMMAND, IDM_ShowDiagnostics, 0);
+    ASSERT_TRUE(diags.IsShown());
+    // The menu's Deblock toggles the window's group, and the group the menu.
+    EXPECT_EQ(2, settings.g_nDeblockMethod);
+    EXPECT_TRUE(IsDlgButtonChecked(diags.Handle(), IDC_rgDeBlockMethod2));
+    SendMessageW(Window(), WM_COMMAND, IDM_Deblock1, 0);
+    EXPECT_EQ(0, settings.g_nDeblockMethod);
+    EXPECT_TRUE(IsDlgButtonChecked(diags.Handle(), IDC_rgDeBlockMethod0));
+    // A frame shown while it is open gets its decode and display times.
+    Seek(3);
+    EXPECT_FALSE(winui::GetText(GetDlgItem(diags.Handle(), IDC_lblDecTime)).empty());
+    DestroyWindow(Window());
 }
 
 TEST_F(PlayerWindow, AMissingFileIsReportedAndEndsTheProgram) {
