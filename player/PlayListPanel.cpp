@@ -13,6 +13,7 @@
 #include "player/Qxmain.h"
 #include "player/strings/PlayerStrings.h"
 #include "winui/Controls.h"
+#include "winui/FileDialogs.h"
 #include "winui/MessageLoop.h"
 #include "winui/Subclass.h"
 #include "winui/Text.h"
@@ -120,7 +121,7 @@ void TfrmQXMain::Open1Click() {
         const std::wstring title = winui::Utf8ToWide(Tr(kDlgOpenTitle));
         for (;;) {
             lstrcpynW(buffer.data(), L"*.avi", static_cast<int>(buffer.size()));
-            OPENFILENAMEW ofn = FileDialogFields(filter, title, buffer, L"AVI");
+            OPENFILENAMEW ofn = winui::FileDialogFields(Handle(), filter, title, buffer, L"AVI");
             ofn.Flags = OFN_ALLOWMULTISELECT | OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
             if (GetOpenFileNameW(&ofn)) break;
             // Too many files for the buffer: the first two bytes tell the size needed.

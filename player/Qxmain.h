@@ -247,9 +247,6 @@ private:
     // SaveFrame.cpp
     void SaveCurrent1Click();
     void SaveFrame(const uint8_t* data, int64_t number, size_t size);
-    // The open and save dialogs' common fields (the strings must outlive it).
-    OPENFILENAMEW FileDialogFields(const std::wstring& filter, const std::wstring& title, std::vector<wchar_t>& buffer,
-                                   const wchar_t* defaultExtension) const;
 
     PlayerSettings& settings_;
     ProfileFile ini_;

@@ -12,24 +12,12 @@
 #include "player/PlayerCommands.h"
 #include "player/Qxmain.h"
 #include "player/strings/PlayerStrings.h"
+#include "winui/FileDialogs.h"
 #include "winui/Text.h"
 
 namespace ardeno {
 
 using namespace strings;
-
-OPENFILENAMEW TfrmQXMain::FileDialogFields(const std::wstring& filter, const std::wstring& title,
-                                           std::vector<wchar_t>& buffer, const wchar_t* defaultExtension) const {
-    OPENFILENAMEW ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = Handle();
-    ofn.lpstrFilter = filter.c_str();
-    ofn.lpstrFile = buffer.data();
-    ofn.nMaxFile = static_cast<DWORD>(buffer.size());
-    ofn.lpstrTitle = title.c_str();
-    ofn.lpstrDefExt = defaultExtension;
-    return ofn;
-}
 
 void TfrmQXMain::SaveCurrent1Click() {
     if (kind_ == rkM4v && !frame_.Empty()) {
@@ -62,16 +50,8 @@ void TfrmQXMain::SaveFrame(const uint8_t* data, int64_t number, size_t size) {
     std::string chosen;
     if (chooseSaveFile) {
         if (!chooseSaveFile(proposed, chosen)) return;
-    } else {
-        std::vector<wchar_t> buffer(32768, L'\0');
-        const std::wstring wide = winui::Utf8ToWide(proposed);
-        std::copy_n(wide.begin(), std::min(wide.size(), buffer.size() - 1), buffer.begin());
-        const std::wstring filter = winui::FileDialogFilter(Tr(kDlgSaveFilter));
-        const std::wstring title = winui::Utf8ToWide(Tr(kDlgSaveTitle));
-        OPENFILENAMEW ofn = FileDialogFields(filter, title, buffer, L"jpg");
-        ofn.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-        if (!GetSaveFileNameW(&ofn)) return;
-        chosen = winui::WideToUtf8(buffer.data());
+    } else if (!winui::ChooseSaveFile(Handle(), proposed, Tr(kDlgSaveFilter), Tr(kDlgSaveTitle), L"jpg", chosen)) {
+        return;
     }
     const SaveResult result = SaveFileWhole(chosen, data, size);
     if (!result.saved) {

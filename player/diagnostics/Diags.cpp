@@ -1,5 +1,7 @@
 #include "player/diagnostics/Diags.h"
 
+#include "winui/FileDialogs.h"
+
 // clang-format off
 #include <windows.h>
 #include <commdlg.h>
@@ -303,23 +305,8 @@ void TfrmDiags::ListBox1DblClick() {
     std::string chosen;
     if (chooseSaveFile) {
         if (!chooseSaveFile(proposed, chosen)) return;
-    } else {
-        std::vector<wchar_t> buffer(32768, L'\0');
-        const std::wstring wide = winui::Utf8ToWide(proposed);
-        std::copy_n(wide.begin(), std::min(wide.size(), buffer.size() - 1), buffer.begin());
-        const std::wstring filter = winui::FileDialogFilter(Tr(kDiagsSaveFilter));
-        const std::wstring title = winui::Utf8ToWide(Tr(kDlgSaveTitle));
-        OPENFILENAMEW ofn{};
-        ofn.lStructSize = sizeof ofn;
-        ofn.hwndOwner = Handle();
-        ofn.lpstrFilter = filter.c_str();
-        ofn.lpstrFile = buffer.data();
-        ofn.nMaxFile = static_cast<DWORD>(buffer.size());
-        ofn.lpstrTitle = title.c_str();
-        ofn.lpstrDefExt = L"log";
-        ofn.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-        if (!GetSaveFileNameW(&ofn)) return;
-        chosen = winui::WideToUtf8(buffer.data());
+    } else if (!winui::ChooseSaveFile(Handle(), proposed, Tr(kDiagsSaveFilter), Tr(kDlgSaveTitle), L"log", chosen)) {
+        return;
     }
     std::string text;
     for (const std::string& line : Lines()) {
