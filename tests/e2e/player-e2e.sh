@@ -138,12 +138,14 @@ cmp "$WORK/expected.jpg" "$WORK/saved.jpg" || fail "the saved frame differs from
 echo "saved frame $N equals ardeno-cli frame $((N - 1)) ($(stat -c %s "$WORK/saved.jpg") bytes)"
 ended
 
-# Closing wrote the 23 keys in their order, with this run's values.
+# Closing wrote the player's 23 keys in their order, with this run's values;
+# the diagnostics window then added its own five to the two sections.
 [ -f "$INI" ] || fail "no Ardeno.ini beside the program"
 keys=$(tr -d '\r' <"$INI" | awk 'NF {sub(/=.*/, ""); printf "%s ", $0}')
-expected="[window] nMainWinX nMainWinY nMainWinWidth nMainWinHeight [settings] bShowExpo bShowTimes bDumpRTCData \
-nFrmRate nZoom nMotionThreshold nInt1 nInt2 nInt3 nAVIQuant nFlicker nResolution0 nResolution1 nResolution2 \
-nResolution3 cDrive wCamMode g_bEmbedTime g_nDeblockMethod "
+expected="[window] nMainWinX nMainWinY nMainWinWidth nMainWinHeight nDiagWinX nDiagWinY [settings] bShowExpo \
+bShowTimes bDumpRTCData nFrmRate nZoom nMotionThreshold nInt1 nInt2 nInt3 nAVIQuant nFlicker nResolution0 \
+nResolution1 nResolution2 nResolution3 cDrive wCamMode g_bEmbedTime g_nDeblockMethod g_bShowBadFrames \
+bReportAllFrames bCheckSpuriousEOI "
 [ "$keys" = "$expected" ] || fail "Ardeno.ini keys: $keys"
 ini_value() {  # section key
     tr -d '\r' <"$INI" | awk -F= -v s="[$1]" -v k="$2" '/^\[/{in_s=($0==s)} in_s && $1==k {print $2}'
@@ -162,7 +164,7 @@ expect_ini settings nMotionThreshold 50
 expect_ini settings cDrive 67
 expect_ini settings g_bEmbedTime 0
 expect_ini settings g_nDeblockMethod 2
-echo "Ardeno.ini: 23 keys in order"
+echo "Ardeno.ini: 23 keys in order, then the diagnostics window's 5"
 
 # --- 2: 30 frames per second at 1280 x 1024, and the three zooms -------------------
 rm -f "$INI"
