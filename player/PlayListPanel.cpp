@@ -99,6 +99,14 @@ bool TfrmQXMain::OpenPlayListEntry(int index) {
     return true;
 }
 
+// Opens entry `index` as the current one without starting it (steps and
+// searches that run on into the next recording).
+bool TfrmQXMain::OpenNeighbour(int index) {
+    playList_.SetCurrent(index);
+    SendMessageW(Ctl(IDC_lbPlayList), LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    return LoadRecording(playList_.Entry(index).path, index);
+}
+
 void TfrmQXMain::ResetPlayList() {
     UnloadRecording();
     // An empty list has nothing left to search.

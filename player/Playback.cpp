@@ -45,11 +45,8 @@ void TfrmQXMain::ApplySpeed() {
 
 // The bar runs 0..29 from the top: 30 frames per second down to 1.
 void TfrmQXMain::SetSpeed(int32_t speed) {
-    const int position = std::clamp(30 - speed, 0, 29);
-    SendMessageW(Ctl(IDC_tbRate), TBM_SETPOS, TRUE, position);
-    settings_.nFrmRate = 30 - position;
-    winui::SetInt(Ctl(IDC_lblRate), settings_.nFrmRate);
-    ApplySpeed();
+    SendMessageW(Ctl(IDC_tbRate), TBM_SETPOS, TRUE, std::clamp(30 - speed, 0, 29));
+    tbRateChange();
 }
 
 void TfrmQXMain::tbRateChange() {
@@ -243,9 +240,7 @@ void TfrmQXMain::sbNextClick() {
     playback_.seekGuard = true;
     const int32_t count = avi_.Info().frameCount;
     if (avi_.CurrentFrame() >= count - 1 && playList_.HasNext()) {
-        const int next = playList_.Current() + 1;
-        playList_.SetCurrent(next);
-        if (!LoadRecording(playList_.Entry(next).path, next)) {
+        if (!OpenNeighbour(playList_.Current() + 1)) {
             SetNothingLoadedState();
             playback_.seekGuard = false;
             return;
@@ -271,9 +266,7 @@ void TfrmQXMain::sbPreviousClick() {
     if (kind_ != rkAvi) return;
     playback_.seekGuard = true;
     if (avi_.CurrentFrame() <= 0 && playList_.HasPrevious()) {
-        const int previous = playList_.Current() - 1;
-        playList_.SetCurrent(previous);
-        if (!LoadRecording(playList_.Entry(previous).path, previous)) {
+        if (!OpenNeighbour(playList_.Current() - 1)) {
             SetNothingLoadedState();
             playback_.seekGuard = false;
             return;

@@ -187,6 +187,7 @@ private:
     void AddToPlayList(const std::string& path);
     void RefreshPlayList();
     bool OpenPlayListEntry(int index);
+    bool OpenNeighbour(int index);
     void ResetPlayList();
     void Open1Click();
     void bPreviousClick();
@@ -207,6 +208,7 @@ private:
     void sbStopSearchClick();
     void sbNextEventClick();
     void sbPrevEventClick();
+    void StepToEvent(int32_t direction);
     void SetSearchStatus(int index);
     int32_t ReadThreshold();
     void BeginSearchUi(bool stopEnabled);
@@ -219,6 +221,7 @@ private:
     void RunDeferredCommands();
 
     // StreamPlayback.cpp
+    void EnterStreamLayout(RecordingKind kind);
     bool OpenM4vRecording(const std::string& path);
     void CloseStreamRecording();
     int32_t DecodeM4vPicture();

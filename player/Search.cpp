@@ -123,9 +123,7 @@ void TfrmQXMain::RunMotionSearch(int32_t direction) {
         if (result != 0 || !playback_.searchMode || closeRequested_) break;
         const int next = playList_.Current() + direction;
         if (next < 0 || next >= playList_.Count()) break;
-        playList_.SetCurrent(next);
-        SendMessageW(Ctl(IDC_lbPlayList), LB_SETCURSEL, static_cast<WPARAM>(next), 0);
-        if (!LoadRecording(playList_.Entry(next).path, next)) {
+        if (!OpenNeighbour(next)) {
             failed = true;
             break;
         }
@@ -160,41 +158,30 @@ void TfrmQXMain::sbStopSearchClick() {
 }
 
 void TfrmQXMain::sbNextEventClick() {
-    if (kind_ != rkAvi) return;
-    BeginSearchUi(false);
-    int32_t result = avi_.FindEventFrame(avi_.CurrentFrame() + 1, avi_.Info().frameCount);
-    while (result == -1) {
-        if (!playList_.HasNext()) break;
-        const int next = playList_.Current() + 1;
-        playList_.SetCurrent(next);
-        SendMessageW(Ctl(IDC_lbPlayList), LB_SETCURSEL, static_cast<WPARAM>(next), 0);
-        if (!LoadRecording(playList_.Entry(next).path, next)) {
-            SetNothingLoadedState();
-            return;
-        }
-        result = avi_.FindEventFrame(avi_.CurrentFrame(), avi_.Info().frameCount);
-    }
-    avi_.SetCurrentFrame(result >= 0 ? result : avi_.Info().frameCount - 1);
-    ShowAviFrame(true);
-    PausePlayback();
+    StepToEvent(1);
 }
 
 void TfrmQXMain::sbPrevEventClick() {
+    StepToEvent(-1);
+}
+
+// The next event start after (or before) the current frame, across the play
+// list; none left: the last frame of the last entry (frame 0 of the first).
+void TfrmQXMain::StepToEvent(int32_t direction) {
     if (kind_ != rkAvi) return;
-    BeginSearchUi(true);
-    int32_t result = avi_.FindEventFrame(avi_.CurrentFrame() - 1, 0);
+    BeginSearchUi(direction < 0);
+    const auto limit = [&] { return direction > 0 ? avi_.Info().frameCount : 0; };
+    int32_t result = avi_.FindEventFrame(avi_.CurrentFrame() + direction, limit());
     while (result == -1) {
-        if (!playList_.HasPrevious()) break;
-        const int previous = playList_.Current() - 1;
-        playList_.SetCurrent(previous);
-        SendMessageW(Ctl(IDC_lbPlayList), LB_SETCURSEL, static_cast<WPARAM>(previous), 0);
-        if (!LoadRecording(playList_.Entry(previous).path, previous)) {
+        const int next = playList_.Current() + direction;
+        if (next < 0 || next >= playList_.Count()) break;
+        if (!OpenNeighbour(next)) {
             SetNothingLoadedState();
             return;
         }
-        result = avi_.FindEventFrame(avi_.Info().frameCount - 1, 0);
+        result = avi_.FindEventFrame(direction > 0 ? 0 : avi_.Info().frameCount - 1, limit());
     }
-    avi_.SetCurrentFrame(result >= 0 ? result : 0);
+    avi_.SetCurrentFrame(result >= 0 ? result : (direction > 0 ? avi_.Info().frameCount - 1 : 0));
     ShowAviFrame(true);
     PausePlayback();
 }

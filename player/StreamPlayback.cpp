@@ -32,21 +32,25 @@ void TfrmQXMain::ShiftGoodPositions(int32_t position) {
     lastGood_[1] = position;
 }
 
+// The stream kinds stop the playback timer and show no speed, statistics or
+// search, nor the event buttons; a .tkm shows no play list either.
+void TfrmQXMain::EnterStreamLayout(RecordingKind kind) {
+    KillTimer(Handle(), kTimer1);
+    timerRunning_ = false;
+    EnableMenuItem(optionsMenu_, IDM_Deblock1, MF_BYCOMMAND | MF_ENABLED);
+    ShowSideGroups(false);
+    ShowPlayListGroup(kind == rkM4v);
+    kind_ = kind;
+    SetPlayControlWidth(false);
+    FormResize();
+}
+
 bool TfrmQXMain::OpenM4vRecording(const std::string& path) {
     settings_.loading = true;
     mpeg4_.embedTime = settings_.g_bEmbedTime;
     mpeg4_.deblockMethod = settings_.g_nDeblockMethod;
     const int32_t length = stream_.OpenRawStream(path);
-    // Stop the playback timer; the stream kinds show no speed, statistics
-    // or search.
-    KillTimer(Handle(), kTimer1);
-    timerRunning_ = false;
-    EnableMenuItem(optionsMenu_, IDM_Deblock1, MF_BYCOMMAND | MF_ENABLED);
-    ShowSideGroups(false);
-    ShowPlayListGroup(true);
-    kind_ = rkM4v;
-    SetPlayControlWidth(false);
-    FormResize();
+    EnterStreamLayout(rkM4v);
     if (length <= 0) {
         stream_.CloseRawStream();
         kind_ = rkNone;
@@ -194,14 +198,7 @@ bool TfrmQXMain::OpenTkmRecording(const std::string& path) {
     streamFrameCounter_ = -1;
     streamPosition_ = 0;
     lastGood_[0] = lastGood_[1] = 0;
-    KillTimer(Handle(), kTimer1);
-    timerRunning_ = false;
-    EnableMenuItem(optionsMenu_, IDM_Deblock1, MF_BYCOMMAND | MF_ENABLED);
-    ShowSideGroups(false);
-    ShowPlayListGroup(false);
-    kind_ = rkTkm;
-    SetPlayControlWidth(false);
-    FormResize();
+    EnterStreamLayout(rkTkm);
     ApplyZoom();
     stream_.audioQueue = sound_.get();
     if (sound_) sound_->AudioInit();
