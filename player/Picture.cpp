@@ -3,12 +3,14 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "player/BurnIn.h"
 #include "player/PictureTexts.h"
 #include "player/PictureView.h"
 #include "player/PlayerCommands.h"
 #include "player/Qxmain.h"
+#include "player/diagnostics/Diags.h"
 #include "player/strings/PlayerStrings.h"
 #include "winui/Controls.h"
 
@@ -86,6 +88,39 @@ void TfrmQXMain::PresentStreamPicture(const winui::DibSection& bitmap, uint32_t 
     std::string date, time;
     streamTimes_.FormatFrameDateTime(centiseconds / 100, date, time);
     BurnTimestamp(bits, TimestampText(bits.width, date, time));
+}
+
+void TfrmQXMain::AddDiagnosticLine(std::string_view line) {
+    if (windows_.diagnostics) windows_.diagnostics->AddLine(line);
+}
+
+// The frame's time, interval and exposure record in the diagnostics list.
+void TfrmQXMain::PrintFrameStatistics(int32_t frame, int32_t intervalMs) {
+    TfrmDiags* diags = windows_.diagnostics;
+    if (!diags || !diags->IsShown() || !metadata_.exposurePresent) return;
+    const winui::Translator* text = Strings();
+    diags->AddLine(text->Format(kDiagsStatsFrame, frame));
+    if (settings_.bShowTimes) {
+        const FrameDateTime& t = metadata_.frameDateTime;
+        diags->AddLine(text->Format(kDiagsStatsTime, t.hours, t.minutes, t.seconds, t.hundredths));
+        // A jump of more than a second stands out, from the third frame on.
+        const bool jump = std::abs(static_cast<int64_t>(intervalMs) - printedIntervalMs_) > 1000 && frame > 1;
+        diags->AddLine(text->Format(jump ? kDiagsFrmIntJump : kDiagsFrmInt, intervalMs));
+        printedIntervalMs_ = intervalMs;
+    }
+    if (settings_.bShowExpo) {
+        const ExposureRecord& e = metadata_.exposure;
+        diags->AddLine(text->Format(kDiagsCamRdy, e.CamRdy()));
+        diags->AddLine(text->Format(kDiagsLum, e.Lum()));
+        diags->AddLine(text->Format(kDiagsTarget, e.Target()));
+        diags->AddLine(text->Format(kDiagsExpo, e.Expo()));
+        diags->AddLine(text->Format(kDiagsPhysExp, e.PhysExp()));
+        diags->AddLine(text->Format(kDiagsGain, e.Gain()));
+        // 416 is the camera's usual count: only other values are worth a line.
+        if (e.Vsyncs() != 416) diags->AddLine(text->Format(kDiagsVsyncs, e.Vsyncs()));
+        diags->AddLine(text->Format(kDiagsFlicker, e.Flicker()));
+    }
+    diags->ScrollToEnd();
 }
 
 void TfrmQXMain::ShowStreamTimes(uint32_t centiseconds) {

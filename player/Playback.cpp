@@ -194,6 +194,9 @@ void TfrmQXMain::ShowAviFrame(bool updateSeekBar) {
         const DWORD decodedAt = timeGetTime();
         PresentFrame();
         ShowBitmap();
+        if (settings_.ShowDiags != 0 && (settings_.bShowExpo || settings_.bShowTimes)) {
+            PrintFrameStatistics(frame, intervalMs);
+        }
         if (diags) diags->ShowTimes(static_cast<int>(decodedAt - start), static_cast<int>(timeGetTime() - decodedAt));
     } else if (diags && frame < avi_.Info().frameCount) {
         // Listed and counted only while the window shows.

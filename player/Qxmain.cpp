@@ -163,6 +163,7 @@ bool TfrmQXMain::OnInitDialog() {
 void TfrmQXMain::FormCreate() {
     AcceptDroppedFiles(true);
     LoadPlayerSettings();
+    ApplyDiagnosticSwitches();
     ApplyZoom();
     FormResize();
     if (!commandLine_.empty()) {
@@ -417,7 +418,20 @@ void TfrmQXMain::SetWindows(PlayerWindows windows) {
         diags->onTkmRestart = [this] {
             if (kind_ == rkTkm && !playback_.playing) RestartTkmStream();
         };
+        diags->onSwitchChange = [this] { ApplyDiagnosticSwitches(); };
     }
+    metadata_.diagnostics = windows_.diagnostics;
+    ApplyDiagnosticSwitches();
+}
+
+// The diagnostics window's switches that the decoders and the header walk
+// read; they take effect with the next frame or picture decoded.
+void TfrmQXMain::ApplyDiagnosticSwitches() {
+    metadata_.dumpRtcData = settings_.bDumpRTCData;
+    const TfrmDiags* diags = windows_.diagnostics;
+    decoder_.forceGrey = diags && diags->bForceBW;
+    decoder_.checkEoi = diags && diags->bCheckSpuriousEOI;
+    mpeg4_.forceMonochrome = diags && diags->bForceBW;
 }
 
 void TfrmQXMain::EmbedTimestamp1Click() {

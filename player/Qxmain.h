@@ -158,6 +158,10 @@ private:
     // A stream picture's time: burnt into its bitmap when decoded, on the
     // status bar when shown.
     void PresentStreamPicture(const winui::DibSection& bitmap, uint32_t centiseconds);
+    void PrintFrameStatistics(int32_t frame, int32_t intervalMs);
+    void ApplyDiagnosticSwitches();
+    // A line into the diagnostics list, when that window shows.
+    void AddDiagnosticLine(std::string_view line);
     void ShowStreamTimes(uint32_t centiseconds);
     // The elapsed time shown for the frame just decoded: from the recording's
     // first frame.
@@ -230,6 +234,8 @@ private:
     void M4vStop();
     void M4vStep();
     void ShiftGoodPositions(int32_t position);
+    void CountBadHeader();
+    void ReportStreamStopped();
     void ShowPlayListGroup(bool visible);
     bool OpenTkmRecording(const std::string& path);
     void CloseTkmRecording();
@@ -277,6 +283,8 @@ private:
     int32_t streamFrameCounter_ = 0;
     int32_t streamPosition_ = 0;
     int32_t lastGood_[2] = {0, 0};  // older, newer
+    // The diagnostics list's frame intervals: the one printed last.
+    int32_t printedIntervalMs_ = 0;
     // .tkm: eight pictures decoded ahead, their sound's byte counts and times.
     std::array<winui::DibSection, kRingSlots> ring_;
     std::array<int32_t, kRingSlots> ringAudio_{};

@@ -32,6 +32,22 @@ void TfrmQXMain::ShiftGoodPositions(int32_t position) {
     lastGood_[1] = position;
 }
 
+// A picture found only after passing over bytes that belong to no packet or
+// header: counted, and listed with the frame counter.
+void TfrmQXMain::CountBadHeader() {
+    if (stream_.SkippedBeforePicture() == 0) return;
+    ++playback_.badHeaderCount;
+    AddDiagnosticLine(Strings()->Format(kDiagsBadHeader, streamFrameCounter_, playback_.badHeaderCount));
+}
+
+// Back at the first picture, with the post-filter counts of the stream
+// (the camera's pictures need none counted).
+void TfrmQXMain::ReportStreamStopped() {
+    AddDiagnosticLine(Tr(kDiagsStopped));
+    AddDiagnosticLine(Strings()->Format(kDiagsDefFilt, 0));
+    AddDiagnosticLine(Strings()->Format(kDiagsDcFilt, 0));
+}
+
 // The stream kinds stop the playback timer and show no speed, statistics or
 // search, nor the event buttons; a .tkm shows no play list either.
 void TfrmQXMain::EnterStreamLayout(RecordingKind kind) {
@@ -101,6 +117,7 @@ void TfrmQXMain::M4vTimerTick() {
     }
     streamPosition_ = position;
     ++streamFrameCounter_;
+    CountBadHeader();
     SetStatus(3, Strings()->Format(kFmtFrame, streamFrameCounter_ + 1));
     SendMessageW(Ctl(IDC_pbWhere), PBM_SETPOS, static_cast<WPARAM>(position), 0);
     ShowBitmap();
@@ -124,6 +141,7 @@ void TfrmQXMain::M4vStop() {
         SetStatus(3, Strings()->Format(kFmtFrame, 1));
         SendMessageW(Ctl(IDC_pbWhere), PBM_SETPOS, static_cast<WPARAM>(position), 0);
         ShowBitmap();
+        ReportStreamStopped();
     }
     winui::Enable(Ctl(IDC_sbForward), true);
     winui::Enable(Ctl(IDC_sbNext), true);
@@ -269,8 +287,11 @@ void TfrmQXMain::ShowNextTkmFrame() {
     if (position > 0) SetStatus(4, std::to_string(static_cast<int64_t>(position) * 1024));
     if (position <= 0) {
         StopPlayback();
+        AddDiagnosticLine(Tr(kDiagsLastGood));
+        AddDiagnosticLine(Strings()->Format(kDiagsGoodPair, lastGood_[0], lastGood_[1]));
         return;
     }
+    CountBadHeader();
     ++streamFrameCounter_;
     ringAudio_[static_cast<size_t>((decodeSlot_ + kRing - 1) % kRing)] = count;
     SendMessageW(Ctl(IDC_pbWhere), PBM_SETPOS, static_cast<WPARAM>(position), 0);
@@ -297,6 +318,7 @@ void TfrmQXMain::RestartTkmStream() {
         streamPosition_ = 0;
         Sleep(tkmRestartWaitMs);
         playback_.streamPaused = false;
+        ReportStreamStopped();
     }
 }
 
@@ -344,6 +366,7 @@ void TfrmQXMain::TkmStep(int32_t direction) {
         found = stream_.SeekKeyPicture(streamPosition_ - 1, 1, -1);
         if (found > 0) found = stream_.SeekKeyPicture(found - 1, 1, -1);
     }
+    AddDiagnosticLine(Strings()->Format(kDiagsStepPosition, found));
     if (found <= 0) return;
     streamPosition_ = found;
     if (DecodeIntoSlot(0, nullptr) <= 0) return;

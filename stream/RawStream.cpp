@@ -362,15 +362,19 @@ int32_t RawStream::DecodeNextPicture(DecodedFrame* bitmap, int32_t* audioCountOu
         *elapsedOut = 0;
         elapsedCentiseconds_ = 0;
     }
+    skippedBeforePicture_ = 0;
     if (!open_) return -1;
     int64_t code = NextStartCode();
+    skippedBeforePicture_ += bytesBeforeStartCode_;
     while (code == kUserDataStartCode) {
         if (ReadUserData(audioCountOut, honourLeadIn, wantAudio, elapsedOut) != 0) return -1;
         code = NextStartCode();
+        skippedBeforePicture_ += bytesBeforeStartCode_;
     }
     if (code == kGroupOfVopStartCode) {
         if (!headersAccepted_ || !decoder_.ParseGroupOfVopHeader(*this)) return -1;
         code = NextStartCode();
+        skippedBeforePicture_ += bytesBeforeStartCode_;
     }
     if (code != kVopStartCode || !headersAccepted_) return -1;
     if (!decoder_.DecodeVop(*this, quantOut)) return -1;

@@ -83,6 +83,10 @@ public:
     uint32_t WindowSize() const { return windowSize_; }
     uint32_t HeaderEndOffset() const { return headerEndOffset_; }
     uint32_t BytesBeforeStartCode() const { return bytesBeforeStartCode_; }
+    // Bytes the last DecodeNextPicture passed over looking for the start
+    // codes in front of its picture: 0 in a sound stream, where one packet
+    // or header follows the other; the player counts the rest as bad headers.
+    uint32_t SkippedBeforePicture() const { return skippedBeforePicture_; }
     uint32_t ElapsedCentiseconds() const { return elapsedCentiseconds_; }
     const std::string& SystemMessage() const { return systemMessage_; }
     bool IsOpen() const { return open_; }
@@ -142,6 +146,7 @@ private:
     uint8_t bitMask_ = 0x80;
     uint32_t headerEndOffset_ = 0;
     uint32_t bytesBeforeStartCode_ = 0;
+    uint32_t skippedBeforePicture_ = 0;
     uint32_t elapsedCentiseconds_ = 0;
     std::string systemMessage_;
 };

@@ -366,6 +366,7 @@ void TfrmDiags::CheckBoxClick(int id) {
         default:
             break;
     }
+    if (onSwitchChange) onSwitchChange();
 }
 
 // --- Helpers -----------------------------------------------------------------

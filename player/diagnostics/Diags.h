@@ -12,6 +12,7 @@
 
 #include "platform/Profile.h"
 #include "player/PlayerSettings.h"
+#include "recording/LineSink.h"
 #include "winui/Dialog.h"
 
 namespace ardeno {
@@ -40,8 +41,9 @@ namespace ardeno {
 //   SetDeblockMethod(m)     mirrors the Deblock menu item into the radio group (no callback)
 //   onDeblockChange(m)      the user picked post-filter method m (0..2); settings hold it already
 //   onTkmRestart()          TKM Restart pressed: restart a stopped ".tkm" from its beginning
+//   onSwitchChange()        a check box changed a switch the decoders read
 // and the public switches below, read by decoding and playback.
-class TfrmDiags : public winui::Dialog {
+class TfrmDiags : public winui::Dialog, public LineSink {
 public:
     TfrmDiags(PlayerSettings& settings, std::string settingsPath, HINSTANCE instance = GetModuleHandleW(nullptr));
     ~TfrmDiags() override;
@@ -50,7 +52,7 @@ public:
     void Show();
     bool IsShown() const;
 
-    void AddLine(std::string_view line);
+    void AddLine(std::string_view line) override;
     void ScrollToEnd();
     void AddBadFrame(int frameNumber, uint32_t offset);
     void ShowTimes(int decodeMs, int displayMs);
@@ -73,6 +75,7 @@ public:
 
     std::function<void(int method)> onDeblockChange;
     std::function<void()> onTkmRestart;
+    std::function<void()> onSwitchChange;
     // The save dialog; tests answer it. Default: the system's dialog.
     std::function<bool(const std::string& proposed, std::string& chosen)> chooseSaveFile;
     // The program whose path, with ".log", is proposed for the saved list.

@@ -154,6 +154,26 @@ enum StringId : int {
     kDiagsSaveFilter = 725,
     kDiagsSaveFailed = 726,
     kFmtBadFrame = 727,
+    // The lines playback writes into the diagnostics list.
+    kDiagsStatsFrame = 728,
+    kDiagsStatsTime = 729,
+    kDiagsFrmIntJump = 730,
+    kDiagsFrmInt = 731,
+    kDiagsCamRdy = 732,
+    kDiagsLum = 733,
+    kDiagsTarget = 734,
+    kDiagsExpo = 735,
+    kDiagsPhysExp = 736,
+    kDiagsGain = 737,
+    kDiagsVsyncs = 738,
+    kDiagsFlicker = 739,
+    kDiagsStopped = 740,
+    kDiagsDefFilt = 741,
+    kDiagsDcFilt = 742,
+    kDiagsLastGood = 743,
+    kDiagsGoodPair = 744,
+    kDiagsBadHeader = 745,
+    kDiagsStepPosition = 746,
 };
 
 }  // namespace ardeno::strings

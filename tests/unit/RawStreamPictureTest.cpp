@@ -123,6 +123,7 @@ TEST_F(RawStreamPictureTest, DecodesPictureAfterPictureAndRewinds) {
     IntraVop(bits, 4);
     const size_t afterFirst = bits.Size();
     bits.Raw(UserData(0x80, 0, Bytes(1500, 0x22)));  // a kind the reader passes over
+    bits.Raw({0xFF, 0x5A, 0xFF});                    // damage the start-code search steps over
     SkippedVop(bits, 9);
     const size_t afterSecond = bits.Size();
     bits.StartCode(0xB3).Put(0, 18).Put(1, 1).Put(0, 1);  // group of VOP
@@ -150,6 +151,7 @@ TEST_F(RawStreamPictureTest, DecodesPictureAfterPictureAndRewinds) {
         EXPECT_EQ(queue.bytes, 298u);
         EXPECT_EQ(elapsed, 12008u);
         EXPECT_EQ(quant, 4);
+        EXPECT_EQ(stream.SkippedBeforePicture(), 0u);
         // The reader stops within the stuffing before the next start code.
         EXPECT_LE(stream.FilePosition(), afterFirst);
 
@@ -157,10 +159,12 @@ TEST_F(RawStreamPictureTest, DecodesPictureAfterPictureAndRewinds) {
                   static_cast<int32_t>(afterSecond / 1024));
         EXPECT_EQ(elapsed, 0u);  // no ElapsedTimePacket before this one
         EXPECT_EQ(quant, 9);
+        EXPECT_EQ(stream.SkippedBeforePicture(), 3u);
 
         EXPECT_EQ(stream.DecodeNextPicture(nullptr, nullptr, true, true, nullptr, &quant),
                   static_cast<int32_t>(afterThird / 1024));
         EXPECT_EQ(quant, 7);
+        EXPECT_EQ(stream.SkippedBeforePicture(), 0u);
         EXPECT_EQ(stream.DecodeNextPicture(nullptr, nullptr, true, true, nullptr, nullptr), -1);
         EXPECT_EQ(stream.DecodeNextPicture(nullptr, nullptr, true, true, nullptr, nullptr), -1);
         ASSERT_TRUE(stream.RewindRawStream());

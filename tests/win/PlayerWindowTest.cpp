@@ -618,6 +618,120 @@ TEST_F(PlayerWindow, TheDiagnosticsWindowShowsOnItsCommandMirrorsDeblockAndTimes
     DestroyWindow(Window());
 }
 
+// What the header walk of our own reader lists for `frame`: its clock dump.
+struct CollectedLines : LineSink {
+    std::vector<std::string> lines;
+    void AddLine(std::string_view line) override { lines.emplace_back(line); }
+};
+
+bool AllGrey(const std::vector<uint8_t>& bmp) {
+    for (size_t i = 54; i + 2 < bmp.size(); i += 3) {
+        if (bmp[i] != bmp[i + 1] || bmp[i] != bmp[i + 2]) return false;
+    }
+    return true;
+}
+
+TEST_F(PlayerWindow, TheDiagnosticsListGetsStatisticsClockDumpsAndStreamReportsAndGreyPictures) {
+    {
+        std::ofstream out(winui::Utf8ToWide(ini).c_str());
+        out << "[settings]\nShowDiags=1\nbShowExpo=1\nbShowTimes=1\nbDumpRTCData=1\n";
+    }
+    // The frame's clock dump and exposure record as our own reader finds
+    // them (read first: the player opens its files without sharing).
+    JpegDecoder decoder;
+    FrameMetadata expected;
+    CollectedLines dump;
+    expected.dumpRtcData = true;
+    expected.diagnostics = &dump;
+    {
+        AviRecording reader(decoder, expected);
+        ASSERT_EQ(0, reader.OpenRecording(Fixture("rtcd.avi")));
+        std::vector<uint8_t> data(reader.FrameBufferSize());
+        uint32_t offset = 0, size = 0;
+        ASSERT_EQ(0, reader.ReadFrame(3, data.data(), &offset, &size));
+        dump.lines.clear();
+        ASSERT_GT(decoder.ParseFrameHeaders(data.data(), size), 0);
+        ASSERT_EQ(2u, dump.lines.size());
+        ASSERT_TRUE(expected.exposurePresent);
+    }
+    TfrmDiags diags(settings, ini);
+    auto attach = [&] {
+        PlayerWindows others;
+        others.messages = &messages;
+        others.diagnostics = &diags;
+        window->SetWindows(others);
+    };
+    auto lines = [&] { return diags.Lines(); };
+    // The next recording in the same window (its diagnostics window stays).
+    auto switchTo = [&](const char* name) {
+        Press(IDC_bClearPlayList);
+        window->DropFiles({Fixture(name)});
+        Pump();
+    };
+    Open({Fixture("rtcd.avi")});
+    attach();
+    diags.Start(Window());
+    ASSERT_TRUE(diags.IsShown());
+    Press(IDC_sbPause);
+    SendMessageW(GetDlgItem(diags.Handle(), IDC_Button1), BM_CLICK, 0, 0);
+    // The clock dump from the header walk, then the statistics.
+    Seek(3);
+    std::vector<std::string> shown = lines();
+    ASSERT_GE(shown.size(), 10u);
+    EXPECT_EQ(dump.lines[0], shown[0]);
+    EXPECT_EQ(dump.lines[1], shown[1]);
+    EXPECT_EQ(48u, shown[0].size());
+    EXPECT_EQ("--- Frame 3 -----", shown[2]);
+    EXPECT_EQ(11u, shown[3].size()) << shown[3];  // hh:mm:ss.hh
+    EXPECT_EQ(0u, shown[4].rfind("FrmInt = ", 0)) << shown[4];
+    char lum[32];
+    std::snprintf(lum, sizeof lum, "Lum     = %4d", expected.exposure.Lum());
+    EXPECT_EQ(lum, shown[6]);
+    EXPECT_EQ(0u, shown.back().rfind("Flicker = ", 0)) << shown.back();
+
+    // A stream: grey pictures when forced, and the stop's lines.
+    switchTo("colour.m4v");
+    PlayFor(1);
+    Press(IDC_sbPause);
+    const std::string target = TempFolder() + "\\grey.bmp";
+    window->chooseSaveFile = [&](const std::string&, std::string& chosen) {
+        chosen = target;
+        return true;
+    };
+    SendMessageW(Window(), WM_COMMAND, IDM_SaveCurrent1, 0);
+    const std::vector<uint8_t> coloured = ReadAll(target);
+    ASSERT_GT(coloured.size(), 54u);
+    EXPECT_FALSE(AllGrey(coloured));
+    SendMessageW(GetDlgItem(diags.Handle(), IDC_cbForceBW), BM_CLICK, 0, 0);
+    SendMessageW(GetDlgItem(diags.Handle(), IDC_Button1), BM_CLICK, 0, 0);
+    Press(IDC_sbStop);
+    EXPECT_EQ((std::vector<std::string>{"Stopped", "Def, filt = 0", "DC,  filt = 0"}), lines());
+    SendMessageW(Window(), WM_COMMAND, IDM_SaveCurrent1, 0);
+    const std::vector<uint8_t> grey = ReadAll(target);
+    ASSERT_GT(grey.size(), 54u);
+    EXPECT_TRUE(AllGrey(grey));
+    SendMessageW(GetDlgItem(diags.Handle(), IDC_cbForceBW), BM_CLICK, 0, 0);
+
+    // A .tkm: a step lists the key picture's position; the end lists the
+    // last two good positions, then the restart's lines.
+    switchTo("sound.tkm");
+    Press(IDC_sbPause);
+    SendMessageW(GetDlgItem(diags.Handle(), IDC_Button1), BM_CLICK, 0, 0);
+    Press(IDC_sbNext);
+    EXPECT_EQ(std::vector<std::string>{std::to_string(window->StreamPosition())}, lines());
+    Press(IDC_sbForward);
+    for (int i = 0; i < 2000 && window->Playback().playing; ++i) {
+        if (!audio->FinishOne()) break;
+        winui::PumpWaitingMessages();
+    }
+    shown = lines();
+    ASSERT_GE(shown.size(), 5u);
+    EXPECT_EQ("Stopped", shown[shown.size() - 5]);
+    EXPECT_EQ("Last 2 good at:", shown[shown.size() - 2]);
+    EXPECT_EQ(0u, shown.back().rfind("0x", 0)) << shown.back();
+    DestroyWindow(Window());
+}
+
 TEST_F(PlayerWindow, AMissingFileIsReportedAndEndsTheProgram) {
     Open({Fixture("missing.avi")});
     EXPECT_EQ(std::vector<int>{1}, messages.shown);
