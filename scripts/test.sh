@@ -46,8 +46,9 @@ $FIX avi "$P/b.avi" --width 320 --height 240 --frames 20 --scene moving --scale 
 $FIX avi "$P/events.avi" --width 320 --height 240 --frames 20 --events 5,12
 $FIX avi "$P/wide.avi" --width 1280 --height 1024 --frames 3 --scene colour
 $FIX avi "$P/rtcd.avi" --width 320 --height 240 --frames 6 --rtcd 1,2,3,4,5
+# A sound packet crosses the reader's first 1 MiB window end.
 $FIX tkm "$P/sound.tkm" --width 320 --height 240 --frames 40 --gop 10 --qscale 2 --scene noise --encoder own \
-    --lead-in >/dev/null
+    --lead-in --straddle 1048576 >/dev/null
 $FIX m4v "$P/clip.m4v" --width 176 --height 144 --frames 12 --gop 5 --scene noise --qscale 4 >/dev/null
 $FIX m4v "$P/colour.m4v" --width 176 --height 144 --frames 4 --gop 5 --scene colour --qscale 4 >/dev/null
 ctest --test-dir build/win64 --output-on-failure
