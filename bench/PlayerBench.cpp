@@ -493,35 +493,43 @@ private:
     std::string positionPanel_, elapsedPanel_, dateTimePanel_;
 };
 
-// The same stream decoded alone into one bitmap without the band, its sound
-// passed over, post-filtered with `method` (0: none).
+// The same stream decoded alone into bitmaps without the band, its sound
+// passed over, post-filtered with `method` (0: none): into one bitmap, or
+// into `bitmaps` in turn as into the player's ring.
 class StreamDecode {
 public:
-    explicit StreamDecode(int method) : stream_(decoder_) { decoder_.deblockMethod = method; }
+    explicit StreamDecode(int method, int bitmaps = 1) : stream_(decoder_), bitmaps_(static_cast<size_t>(bitmaps)) {
+        decoder_.deblockMethod = method;
+    }
     bool Open(const std::string& path) {
         if (stream_.OpenRawStream(path) < 1) return false;
-        bitmap_ = MakeBitmap(decoder_.BitmapWidth(), decoder_.BitmapHeight());
+        for (Bitmap& b : bitmaps_) b = MakeBitmap(decoder_.BitmapWidth(), decoder_.BitmapHeight());
         return true;
     }
     size_t Pass() {
         stream_.RewindRawStream();
         size_t pictures = 0;
         int32_t quant = 0;
-        while (stream_.DecodeNextPicture(&bitmap_.frame, nullptr, true, false, nullptr, &quant) > 0) ++pictures;
+        while (stream_.DecodeNextPicture(&bitmaps_[next_].frame, nullptr, true, false, nullptr, &quant) > 0) {
+            ++pictures;
+            last_ = next_;
+            next_ = (next_ + 1) % bitmaps_.size();
+        }
         return pictures;
     }
-    const DecodedFrame& Picture() const { return bitmap_.frame; }
+    const DecodedFrame& Picture() const { return bitmaps_[last_].frame; }
 
 private:
     Mpeg4Decoder decoder_;
     RawStream stream_;
-    Bitmap bitmap_;
+    std::vector<Bitmap> bitmaps_;
+    size_t next_ = 0, last_ = 0;
 };
 
 bool BenchTkmPath(const std::string& path, const char* label) {
     TkmPath player;
-    StreamDecode filtered(kTkmDeblockMethod), plain(0);
-    if (!player.Open(path) || !filtered.Open(path) || !plain.Open(path)) {
+    StreamDecode filtered(kTkmDeblockMethod), plain(0), ringed(kTkmDeblockMethod, kRingSlots);
+    if (!player.Open(path) || !filtered.Open(path) || !plain.Open(path) || !ringed.Open(path)) {
         std::printf("cannot open %s\n", path.c_str());
         return false;
     }
@@ -536,10 +544,13 @@ bool BenchTkmPath(const std::string& path, const char* label) {
         [&] { return counted(player.Play()); },
         [&] { return counted(filtered.Pass()); },
         [&] { return counted(plain.Pass()); },
+        [&] { return counted(ringed.Pass()); },
     });
     ReportRatio((std::string("tkm path ") + label + " (path/decode)").c_str(), "path", fps[0], "decode", fps[1]);
-    std::printf("  decode without post-filter %.1f fps: path/decode %.2f, post-filtered decode/decode %.2f\n", fps[2],
-                fps[2] / fps[0], fps[2] / fps[1]);
+    // The same decode without the post-filter, and into a ring of bitmaps:
+    // the path's cost against each.
+    std::printf("  against decode without post-filter %.1f fps: %.2f; into %d bitmaps in turn %.1f fps: %.2f\n", fps[2],
+                fps[2] / fps[0], kRingSlots, fps[3], fps[3] / fps[0]);
 
     // Where the path's time goes, from one timed play.
     double stages[4] = {};
