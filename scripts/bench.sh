@@ -1,8 +1,9 @@
 #!/bin/bash
-# Decoding speed against the peer libraries, and the player's frame path and
-# motion search against the decoding they rest on, measured in the same run
-# and printed as ratios. Fixtures come from the bench build's fixture tool
-# (Release: the 20,000-frame recording takes seconds, not minutes).
+# Decoding speed against the peer libraries, and the player's frame path,
+# ".tkm" path and motion search against the decoding they rest on, measured
+# in the same run and printed as ratios. Fixtures come from the bench build's
+# fixture tool (Release: the 20,000-frame recording takes seconds, not
+# minutes).
 # usage: bench.sh [--quick]   (or BENCH_QUICK=1): each comparison runs one
 # short round, enough to prove it builds and runs, not to compare speeds.
 set -euo pipefail
@@ -38,4 +39,15 @@ make_stream() {
 }
 make_stream "$FIX/vga.m4v" --width 640 --height 480 --frames 60 --gop 12 --qscale 4 --scene detail
 make_stream "$FIX/hd720.m4v" --width 1280 --height 720 --frames 40 --gop 12 --qscale 4 --scene colour
+# The .tkm path: the camera's own encoding (moving vectors) with its sound,
+# 15 pictures a second, so that the pictures decoded ahead hold more sound
+# than the player's start hands the device.
+make_tkm() {
+    local out=$1
+    shift
+    [ -f "$out" ] || "$TOOL" tkm "$out" --encoder own --gop 10 --qscale 4 --scene colour --audio 16000 --rate 15 \
+        "$@" >/dev/null
+}
+make_tkm "$FIX/vga.tkm" --width 640 --height 480 --frames 60
+make_tkm "$FIX/qvga.tkm" --width 320 --height 240 --frames 120
 build/bench/bin/ardeno_bench ${quick:+--quick} "$FIX"
