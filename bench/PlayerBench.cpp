@@ -25,6 +25,7 @@
 #include "platform/File.h"
 #include "player/BurnIn.h"
 #include "player/PictureTexts.h"
+#include "player/TkmRing.h"
 #include "recording/AviRecording.h"
 #include "recording/MotionSearch.h"
 #include "stream/Audfuncs.h"
@@ -248,8 +249,8 @@ bool BenchMotion(const std::string& path) {
 
 // --- .tkm: the ring of pictures paced by the sound ---------------------------
 
-constexpr int kRingSlots = 8;         // the player's ring of bitmaps
-constexpr int kTkmDeblockMethod = 2;  // the player's default post-filter
+constexpr int kRingSlots = TkmRing::kSlots;  // the player's ring of bitmaps
+constexpr int kTkmDeblockMethod = 2;         // the player's default post-filter
 
 // The sound output's device: it plays the buffers written to it in order and
 // hands back the oldest each time the bench's message loop asks, as a device
@@ -342,8 +343,8 @@ public:
         stages_ = stages;
         const auto start = Clock::now();
         stream_.RewindRawStream();
-        ringAudio_.fill(0);
         ringCentiseconds_.fill(0);
+        order_ = TkmRing{};
         decoded_ = 0;
         StartRing(false);
         // The window's message loop: a buffer finished, or the sound ran dry.
@@ -352,8 +353,12 @@ public:
                 sound_->AudioBufferDone();
                 sound_->AudioRefill();
             } else if (device_->TakeRanDry()) {
-                ++ranDry_;
-                StartRing(true);
+                if (order_.Ended()) {
+                    Finish();
+                } else {
+                    ++ranDry_;
+                    StartRing(true);
+                }
             } else {
                 Stop();  // nothing plays and nothing will ask for a picture
             }
@@ -375,23 +380,23 @@ public:
     uint32_t LastCentiseconds() const { return ringCentiseconds_[static_cast<size_t>(lastSlot_)]; }
     int32_t PictureHeight() const { return decoder_.Height(); }
 
-    int32_t WaitingPictureAudioCount() override { return ringAudio_[static_cast<size_t>(displaySlot_)]; }
+    int32_t WaitingPictureAudioCount() override { return order_.WaitingAudioCount(); }
 
     void ShowNextTkmFrame() override {
         if (!playing_) return;
-        int32_t count = 0;
-        const int32_t position = DecodeIntoSlot(decodeSlot_, &count);
-        auto since = Now();
-        if (position > 0) positionPanel_ = std::to_string(static_cast<int64_t>(position) * 1024);
-        Lap(2, since);
-        if (position <= 0) {
-            Stop();
-            return;
+        if (!order_.Ended()) {
+            int32_t count = 0;
+            const int32_t position = DecodeIntoSlot(order_.DecodeSlot(), &count);
+            auto since = Now();
+            if (position > 0) positionPanel_ = std::to_string(static_cast<int64_t>(position) * 1024);
+            Lap(2, since);
+            if (position > 0) {
+                order_.Decoded(count);
+            } else {
+                order_.EndReached(count);
+            }
         }
-        ringAudio_[static_cast<size_t>((decodeSlot_ + kRingSlots - 1) % kRingSlots)] = count;
-        decodeSlot_ = (decodeSlot_ + 1) % kRingSlots;
-        ShowRingSlot(displaySlot_);
-        displaySlot_ = (displaySlot_ + 1) % kRingSlots;
+        if (order_.HasWaiting()) ShowRingSlot(order_.TakeWaiting());
     }
 
 private:
@@ -406,23 +411,22 @@ private:
 
     void StartRing(bool resume) {
         playing_ = true;
-        if (!DecodeRingAhead(resume ? 1 : 0)) {
-            Stop();
+        std::array<int32_t, kRingSlots> counts{};
+        int decoded = resume ? 1 : 0;
+        while (decoded < kRingSlots && DecodeIntoSlot(decoded, &counts[static_cast<size_t>(decoded)]) > 0) ++decoded;
+        const int first = order_.Started(decoded, counts);
+        if (first < 0) {
+            Finish();
             return;
         }
-        decodeSlot_ = 0;
-        ShowRingSlot(1);
-        displaySlot_ = 2;
+        ShowRingSlot(first);
         sound_->AudioStart(5, 3);
     }
 
-    bool DecodeRingAhead(int first) {
-        for (int slot = first; slot < kRingSlots; ++slot) {
-            int32_t count = 0;
-            if (DecodeIntoSlot(slot, &count) <= 0) return false;
-            if (slot > 0) ringAudio_[static_cast<size_t>(slot - 1)] = count;
-        }
-        return true;
+    // The end of the stream: the pictures still waiting pass, the sound stops.
+    void Finish() {
+        while (order_.HasWaiting()) ShowRingSlot(order_.TakeWaiting());
+        Stop();
     }
 
     // The player's pause at the end of the stream: the sound stops.
@@ -484,9 +488,9 @@ private:
     std::unique_ptr<AudioOutput> sound_;
     FrameMetadata times_;
     std::array<Bitmap, kRingSlots> ring_;
-    std::array<int32_t, kRingSlots> ringAudio_{};
+    TkmRing order_;
     std::array<uint32_t, kRingSlots> ringCentiseconds_{};
-    int decodeSlot_ = 0, displaySlot_ = 0, lastSlot_ = 0;
+    int lastSlot_ = 0;
     bool playing_ = false;
     size_t decoded_ = 0, shown_ = 0, ranDry_ = 0, stamped_ = 0;
     double* stages_ = nullptr;
@@ -561,14 +565,15 @@ bool BenchTkmPath(const std::string& path, const char* label) {
         "  per picture: decode, post-filter and sound queued %.1f us, burn-in %.1f us, texts %.2f us, "
         "sound buffers and ring %.1f us\n",
         stages[0] * perPicture, stages[1] * perPicture, stages[2] * perPicture, stages[3] * perPicture);
-    // The ring leaves the last pictures decoded ahead unshown at the end; a
-    // run dry decodes over the waiting ones.
+    // Every picture but the first (on screen before the start) shows; a run
+    // dry would decode over the waiting ones.
     const size_t ranDry = player.RanDry() - ranDryBefore;
-    std::printf("  %zu of %zu pictures shown, %zu stamped with their time; the sound ran dry %zu times%s\n",
-                player.Shown() - shownBefore, pictures, player.Stamped() - stampedBefore, ranDry,
+    const size_t shownNow = player.Shown() - shownBefore;
+    std::printf("  %zu of %zu pictures shown, %zu stamped with their time; the sound ran dry %zu times%s\n", shownNow,
+                pictures, player.Stamped() - stampedBefore, ranDry,
                 ranDry ? " (pictures decoded ahead were replaced unseen)" : "");
 
-    bool ok = pictures > 0;
+    bool ok = pictures > 0 && shownNow + 1 == pictures;
     for (size_t n : counts) {
         if (n != pictures) {
             std::printf("  a pass decoded %zu of the stream's %zu pictures\n", n, pictures);
@@ -612,8 +617,8 @@ bool BenchTkmPath(const std::string& path, const char* label) {
 bool RunPlayerBench(const std::string& dir) {
     bool ok = BenchFramePath(dir + "/vga.avi", "640x480");
     ok &= BenchFramePath(dir + "/sxga.avi", "1280x1024");
-    ok &= BenchTkmPath(dir + "/vga.tkm", "640x480");
-    ok &= BenchTkmPath(dir + "/qvga.tkm", "320x240");
+    ok &= BenchTkmPath(dir + "/vga25.tkm", "640x480");
+    ok &= BenchTkmPath(dir + "/qvga25.tkm", "320x240");
     ok &= BenchMotion(dir + "/" + Pace().motionRecording);
     return ok;
 }

@@ -27,6 +27,7 @@
 #include "player/SaveNames.h"
 #include "player/Setreg.h"
 #include "player/Speed.h"
+#include "player/TkmRing.h"
 #include "recording/AviRecording.h"
 #include "recording/FrameMetadata.h"
 #include "recording/MotionSearch.h"
@@ -68,7 +69,7 @@ struct PlaybackState {
 
 class TfrmQXMain : public winui::Dialog, private AudioPictureSink {
 public:
-    static constexpr int kRingSlots = 8;
+    static constexpr int kRingSlots = TkmRing::kSlots;
     // `iniPath` is the settings file (UTF-8); `commandLine` the recordings
     // named at start, queued once the window exists.
     TfrmQXMain(PlayerSettings& settings, std::string iniPath, std::vector<std::string> commandLine,
@@ -105,6 +106,8 @@ public:
     int StatusIndex() const { return statusIndex_; }
     // Stream recordings: the position of the picture decoded last (1024-byte units).
     int32_t StreamPosition() const { return streamPosition_; }
+    // .tkm pictures put on screen since the open.
+    int32_t TkmPicturesShown() const { return tkmShown_; }
     // Adds files as a drop does (not emptying the list first).
     void DropFiles(const std::vector<std::string>& paths);
 
@@ -241,7 +244,8 @@ private:
     void CloseTkmRecording();
     int32_t DecodeIntoSlot(int slot, int32_t* audioCount);
     void ShowRingSlot(int slot);
-    bool DecodeRingAhead(int first);
+    int DecodeRingAhead(int first, std::array<int32_t, kRingSlots>& counts);
+    void FinishTkmStream();
     void StartTkmRing(bool resume);
     void ShowNextTkmFrame() override;
     int32_t WaitingPictureAudioCount() override;
@@ -287,10 +291,9 @@ private:
     int32_t printedIntervalMs_ = 0;
     // .tkm: eight pictures decoded ahead, their sound's byte counts and times.
     std::array<winui::DibSection, kRingSlots> ring_;
-    std::array<int32_t, kRingSlots> ringAudio_{};
     std::array<uint32_t, kRingSlots> ringCentiseconds_{};
-    int decodeSlot_ = 0;
-    int displaySlot_ = 0;
+    TkmRing tkmRing_;
+    int32_t tkmShown_ = 0;
     int shownSlot_ = -1;
     FrameMetadata streamTimes_;  // the file's date for the pictures' dates
     std::unique_ptr<AudioOutput> sound_;

@@ -208,10 +208,9 @@ bool TfrmQXMain::OpenTkmRecording(const std::string& path) {
             return false;
         }
     }
-    ringAudio_.fill(0);
     ringCentiseconds_.fill(0);
-    decodeSlot_ = 0;
-    displaySlot_ = 0;
+    tkmRing_ = TkmRing{};
+    tkmShown_ = 0;
     shownSlot_ = -1;
     streamFrameCounter_ = -1;
     streamPosition_ = 0;
@@ -251,58 +250,70 @@ int32_t TfrmQXMain::DecodeIntoSlot(int slot, int32_t* audioCount) {
 void TfrmQXMain::ShowRingSlot(int slot) {
     if (!picture_) return;
     shownSlot_ = slot;
+    ++tkmShown_;
     picture_->SetBitmap(&ring_[static_cast<size_t>(slot)]);
     ShowStreamTimes(ringCentiseconds_[static_cast<size_t>(slot)]);
     ShowBitmap();
 }
 
-// Fills the ring from `first` on; false when the stream ended first.
-bool TfrmQXMain::DecodeRingAhead(int first) {
+// Fills the ring from `first` on, noting the sound in front of each
+// picture: how many slots hold a picture (from slot 0), fewer than eight
+// when the stream ended first.
+int TfrmQXMain::DecodeRingAhead(int first, std::array<int32_t, kRingSlots>& counts) {
+    counts.fill(0);
     for (int slot = first; slot < kRing; ++slot) {
-        int32_t count = 0;
-        if (DecodeIntoSlot(slot, &count) <= 0) return false;
-        // The sound in front of a picture plays while the one before it shows.
-        if (slot > 0) ringAudio_[static_cast<size_t>(slot - 1)] = count;
+        if (DecodeIntoSlot(slot, &counts[static_cast<size_t>(slot)]) <= 0) return slot;
     }
-    return true;
+    return kRing;
 }
 
 void TfrmQXMain::StartTkmRing(bool resume) {
     playback_.playing = true;
-    if (!DecodeRingAhead(resume ? 1 : 0)) {
-        StopPlayback();
+    std::array<int32_t, kRing> counts{};
+    const int decoded = DecodeRingAhead(resume ? 1 : 0, counts);
+    const int first = tkmRing_.Started(decoded, counts);
+    if (first < 0) {
+        FinishTkmStream();
         return;
     }
-    decodeSlot_ = 0;
-    ShowRingSlot(1);
-    displaySlot_ = 2;
+    ShowRingSlot(first);
     if (sound_) sound_->AudioStart(5, 3);
     if (!resume) streamFrameCounter_ = 0;
 }
 
+// The sound has played what the waiting picture waited for.
 void TfrmQXMain::ShowNextTkmFrame() {
     if (!playback_.playing || kind_ != rkTkm) return;
-    int32_t count = 0;
-    const int32_t position = DecodeIntoSlot(decodeSlot_, &count);
-    if (position > 0) SetStatus(4, std::to_string(static_cast<int64_t>(position) * 1024));
-    if (position <= 0) {
-        StopPlayback();
-        AddDiagnosticLine(Tr(kDiagsLastGood));
-        AddDiagnosticLine(Strings()->Format(kDiagsGoodPair, lastGood_[0], lastGood_[1]));
-        return;
+    if (!tkmRing_.Ended()) {
+        int32_t count = 0;
+        const int32_t position = DecodeIntoSlot(tkmRing_.DecodeSlot(), &count);
+        if (position > 0) {
+            SetStatus(4, std::to_string(static_cast<int64_t>(position) * 1024));
+            CountBadHeader();
+            ++streamFrameCounter_;
+            tkmRing_.Decoded(count);
+            SendMessageW(Ctl(IDC_pbWhere), PBM_SETPOS, static_cast<WPARAM>(position), 0);
+            ShiftGoodPositions(position);
+        } else {
+            // The pictures decoded ahead still show, each as its sound plays;
+            // the sound running dry ends playback.
+            tkmRing_.EndReached(count);
+        }
     }
-    CountBadHeader();
-    ++streamFrameCounter_;
-    ringAudio_[static_cast<size_t>((decodeSlot_ + kRing - 1) % kRing)] = count;
-    SendMessageW(Ctl(IDC_pbWhere), PBM_SETPOS, static_cast<WPARAM>(position), 0);
-    decodeSlot_ = (decodeSlot_ + 1) % kRing;
-    ShowRingSlot(displaySlot_);
-    displaySlot_ = (displaySlot_ + 1) % kRing;
-    ShiftGoodPositions(position);
+    if (tkmRing_.HasWaiting()) ShowRingSlot(tkmRing_.TakeWaiting());
+}
+
+// The stream's end: playback stops with the last two good positions listed.
+void TfrmQXMain::FinishTkmStream() {
+    // Pictures the sound did not reach still pass, the last one stays.
+    while (tkmRing_.HasWaiting()) ShowRingSlot(tkmRing_.TakeWaiting());
+    StopPlayback();
+    AddDiagnosticLine(Tr(kDiagsLastGood));
+    AddDiagnosticLine(Strings()->Format(kDiagsGoodPair, lastGood_[0], lastGood_[1]));
 }
 
 int32_t TfrmQXMain::WaitingPictureAudioCount() {
-    return ringAudio_[static_cast<size_t>(displaySlot_)];
+    return tkmRing_.WaitingAudioCount();
 }
 
 void TfrmQXMain::RestartTkmStream() {
@@ -375,7 +386,7 @@ void TfrmQXMain::TkmStep(int32_t direction) {
     playback_.seekGuard = true;
     SendMessageW(Ctl(IDC_tbWhere), TBM_SETPOS, TRUE, found / 16);
     playback_.seekGuard = false;
-    displaySlot_ = 0;
+    tkmRing_.ShownAlone();
 }
 
 void TfrmQXMain::TkmSeek() {
@@ -390,7 +401,7 @@ void TfrmQXMain::TkmSeek() {
     streamPosition_ = found;
     SetStatus(4, std::to_string(static_cast<int64_t>(found) * 1024));
     ShowRingSlot(0);
-    displaySlot_ = 0;
+    tkmRing_.ShownAlone();
     for (int id : {IDC_sbNext, IDC_sbForward, IDC_sbStop}) winui::Enable(Ctl(id), true);
 }
 
@@ -400,8 +411,12 @@ bool TfrmQXMain::OnSoundMessage(WPARAM which) {
         sound_->AudioBufferDone();
         sound_->AudioRefill();
     } else if (which == kAudioRanDry && !playback_.streamPaused) {
-        // The sound ran out before the pictures: decode ahead and start again.
-        StartTkmRing(true);
+        if (tkmRing_.Ended()) {
+            FinishTkmStream();
+        } else {
+            // The sound ran out before the pictures: decode ahead and start again.
+            StartTkmRing(true);
+        }
     }
     return true;
 }

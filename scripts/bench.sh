@@ -40,14 +40,14 @@ make_stream() {
 make_stream "$FIX/vga.m4v" --width 640 --height 480 --frames 60 --gop 12 --qscale 4 --scene detail
 make_stream "$FIX/hd720.m4v" --width 1280 --height 720 --frames 40 --gop 12 --qscale 4 --scene colour
 # The .tkm path: the camera's own encoding (moving vectors) with its sound,
-# 15 pictures a second, so that the pictures decoded ahead hold more sound
-# than the player's start hands the device.
+# 25 pictures a second: the pictures decoded ahead hold less sound than the
+# player's start hands the device, the harder case for the ring.
 make_tkm() {
     local out=$1
     shift
-    [ -f "$out" ] || "$TOOL" tkm "$out" --encoder own --gop 10 --qscale 4 --scene colour --audio 16000 --rate 15 \
+    [ -f "$out" ] || "$TOOL" tkm "$out" --encoder own --gop 10 --qscale 4 --scene colour --audio 16000 --rate 25 \
         "$@" >/dev/null
 }
-make_tkm "$FIX/vga.tkm" --width 640 --height 480 --frames 60
-make_tkm "$FIX/qvga.tkm" --width 320 --height 240 --frames 120
+make_tkm "$FIX/vga25.tkm" --width 640 --height 480 --frames 60
+make_tkm "$FIX/qvga25.tkm" --width 320 --height 240 --frames 120
 build/bench/bin/ardeno_bench ${quick:+--quick} "$FIX"

@@ -156,7 +156,19 @@ void AudioOutput::AudioBufferDone() {
 void AudioOutput::AudioRefill() {
     if (!playing_ || !buffers_) return;
     int position = filled_[fillIndex_];
-    for (int moved = 0; moved < kAudioBufferBytes && queueCount_ > 0; ++moved) {
+    for (int moved = 0; moved < kAudioBufferBytes; ++moved) {
+        if (queueCount_ == 0) {
+            // Every byte decoded so far is in the buffers, the waiting
+            // picture's too: the start moved its sound out uncounted. Show it
+            // now, which decodes one more and queues that picture's sound;
+            // waiting for a count the queue can no longer reach would let
+            // the device run dry while pictures wait.
+            if (sink_ == nullptr) break;
+            pictureBytes_ = 0;
+            sink_->ShowNextTkmFrame();
+            if (!playing_) return;
+            if (queueCount_ == 0) break;
+        }
         if (position == kAudioBufferBytes) {
             int next = (fillIndex_ + 1) % kAudioBufferCount;
             if (!SlotFree(next)) break;  // every buffer is full or playing: the bytes stay queued

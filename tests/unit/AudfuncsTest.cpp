@@ -239,21 +239,27 @@ TEST(Audfuncs, EachPictureIsShownWhenItsSoundBytesHaveGoneToTheBuffers) {
     EXPECT_EQ(rig.pictures.shown, 2u);
     EXPECT_EQ(rig.pictures.queuedAtShow[1], 1200u - 1000u);
     rig.Finish(2);  // the 176 left: picture 2 at byte 1,100
-    EXPECT_EQ(rig.pictures.shown, 3u);
+    // Then the queue is empty: the waiting picture's sound went out with the
+    // start, so it shows at once rather than wait for bytes that never come.
+    EXPECT_EQ(rig.pictures.shown, 4u);
     EXPECT_EQ(rig.pictures.queuedAtShow[2], 1200u - 1100u);
+    EXPECT_EQ(rig.pictures.queuedAtShow[3], 0u);
 
-    // A picture pushes its own sound while it is shown: the bytes join the
-    // same refill.
+    // A picture pushes its successor's sound while it is shown: the bytes
+    // join the same refill. Pictures whose sound is short (more pictures a
+    // second than the start's five buffers cover) keep the buffer full.
     Rig second;
     ASSERT_TRUE(second.audio->AudioInit());
     second.pictures.counts = {10, 1000000};
     second.pictures.onShow = [&] { second.Push(Bytes(100)); };
     second.Push(Bytes(5 * 512 + 20));
     second.audio->AudioStart(5, 3);
+    const int filling = second.audio->FillIndex();
     second.Finish(0);
-    EXPECT_EQ(second.pictures.shown, 1u);
-    EXPECT_EQ(second.audio->QueuedBytes(), 0u);
-    EXPECT_EQ(second.audio->FilledLength(second.audio->FillIndex()), 120);
+    // 20 + 100 + 100 + 100 + 100 + 92 bytes moved: five pictures, 8 bytes left.
+    EXPECT_EQ(second.pictures.shown, 5u);
+    EXPECT_EQ(second.audio->QueuedBytes(), 8u);
+    EXPECT_EQ(second.audio->FilledLength(filling), 512);
 }
 
 TEST(Audfuncs, RunsDryOnceTheDeviceHasPlayedEverythingAndStartsAgain) {

@@ -591,6 +591,17 @@ TEST_F(PlayerWindow, ATkmRecordingFollowsItsSoundPausesResumesStepsAndRestarts) 
     EXPECT_TRUE(Enabled(IDC_sbForward));
     EXPECT_FALSE(Enabled(IDC_sbStop));
     EXPECT_TRUE(Visible(IDC_pbWhere));
+    // Played from the start without a pause: every picture of the 40 shows,
+    // the stream's last ones too, then the first again at the restart.
+    const int32_t shownBefore = window->TkmPicturesShown();
+    Press(IDC_sbForward);
+    for (int i = 0; i < 2000 && window->Playback().playing; ++i) {
+        if (!audio->FinishOne()) break;
+        winui::PumpWaitingMessages();
+    }
+    winui::PumpWaitingMessages();
+    EXPECT_FALSE(window->Playback().playing);
+    EXPECT_EQ(39 + 1, window->TkmPicturesShown() - shownBefore);
 }
 
 TEST_F(PlayerWindow, TheDiagnosticsWindowShowsOnItsCommandMirrorsDeblockAndTimesFrames) {

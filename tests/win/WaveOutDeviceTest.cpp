@@ -92,7 +92,10 @@ TEST(WaveOutDevice, PlaysAQueueOfBuffersToTheEndOnTheWindowThread) {
                 kBuffers * 62.25, elapsedMs, reports);
     EXPECT_TRUE(ranDry) << "the device stopped reporting finished buffers";
     EXPECT_EQ(reports, kBuffers);
-    EXPECT_EQ(pictures.shown, kBuffers - 5);  // the prefilled buffers are not counted
+    // 27 pictures from their bytes (the prefilled buffers are not counted),
+    // then one per buffer finished with the queue empty, up to the last
+    // buffer-done, which finds nothing to play.
+    EXPECT_EQ(pictures.shown, kBuffers - 5 + 4);
     EXPECT_EQ(audio.QueuedBytes(), 0u);
     audio.AudioClose();
     EXPECT_FALSE(audio.IsDeviceOpen());
