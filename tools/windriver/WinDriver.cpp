@@ -4,12 +4,14 @@
 //   windriver ostel-wait
 //   windriver ostel-write <drive> <hours> <minutes> <seconds> <yyyy-mm-dd> <hh:mm:ss> success|error
 //   windriver player STEP...
+//   windriver sound-rate <buffers> <in flight>
 // The player's steps run in order until one fails; kPlayerSteps lists them
 // (controls are named as in PlayerCommands.h, texts as in StringIds.h).
 // commctrl.h needs windows.h before it.
 // clang-format off
 #include <windows.h>
 #include <commctrl.h>
+#include <mmsystem.h>
 #include <shellapi.h>
 // clang-format on
 
@@ -802,9 +804,87 @@ private:
     DWORD pid_ = 0;
     std::unique_ptr<RemoteBuffer> status_;
 };
+// --- The test environment's sound output -------------------------------------
+
+// Plays `buffers` buffers of IMA ADPCM silence through the wave mapper in the
+// player's format (16 kHz, 128-byte blocks of 249 samples, 512-byte buffers
+// of 62.25 ms), `inFlight` of them queued at a time as the player keeps
+// them, and tells when each came back: the sound output paces the player's
+// pictures only when it plays at the real rate.
+int SoundRate(int buffers, int inFlight) {
+    constexpr WORD kImaAdpcm = 0x0011;
+    constexpr DWORD kBufferBytes = 512;
+    constexpr double kBufferMs = 4 * 249 * 1000.0 / 16000;
+    if (buffers < 2 || inFlight < 1 || inFlight > buffers) return Fail("sound-rate: bad counts");
+#pragma pack(push, 1)
+    struct {
+        WAVEFORMATEX wave;
+        WORD samplesPerBlock;
+    } format{{kImaAdpcm, 1, 16000, 8110, 128, 4, 2}, 249};
+#pragma pack(pop)
+    HANDLE done = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    HWAVEOUT device = nullptr;
+    const MMRESULT opened =
+        waveOutOpen(&device, WAVE_MAPPER, &format.wave, reinterpret_cast<DWORD_PTR>(done), 0, CALLBACK_EVENT);
+    if (opened != MMSYSERR_NOERROR) {
+        CloseHandle(done);
+        return Fail(("sound-rate: the wave mapper refuses IMA ADPCM (" + std::to_string(opened) + ")").c_str());
+    }
+    // Silence: every block starts with predictor 0 and step index 0.
+    std::vector<std::vector<char>> data(static_cast<size_t>(inFlight), std::vector<char>(kBufferBytes, 0));
+    std::vector<WAVEHDR> headers(static_cast<size_t>(inFlight));
+    std::vector<double> backAt;
+    int submitted = 0;
+    auto submit = [&](size_t slot) {
+        WAVEHDR& header = headers[slot];
+        if (header.dwFlags & WHDR_PREPARED) waveOutUnprepareHeader(device, &header, sizeof header);
+        header = {};
+        header.lpData = data[slot].data();
+        header.dwBufferLength = kBufferBytes;
+        waveOutPrepareHeader(device, &header, sizeof header);
+        waveOutWrite(device, &header, sizeof header);
+        ++submitted;
+    };
+    const double start = NowMs();
+    for (int i = 0; i < inFlight; ++i) submit(static_cast<size_t>(i));
+    // The buffers come back in the order they went.
+    size_t next = 0;
+    while (static_cast<int>(backAt.size()) < buffers && NowMs() - start < buffers * kBufferMs * 4 + 5000) {
+        WaitForSingleObject(done, 100);
+        while (static_cast<int>(backAt.size()) < buffers && (headers[next].dwFlags & WHDR_DONE)) {
+            backAt.push_back(NowMs() - start);
+            headers[next].dwFlags &= ~static_cast<DWORD>(WHDR_DONE);
+            if (submitted < buffers) submit(next);
+            next = (next + 1) % headers.size();
+        }
+    }
+    waveOutReset(device);
+    for (WAVEHDR& header : headers) {
+        if (header.dwFlags & WHDR_PREPARED) waveOutUnprepareHeader(device, &header, sizeof header);
+    }
+    waveOutClose(device);
+    CloseHandle(done);
+    if (static_cast<int>(backAt.size()) < buffers) {
+        return Fail(("sound-rate: only " + std::to_string(backAt.size()) + " buffers came back").c_str());
+    }
+    // From the first buffer back to the last, buffers - 1 buffers played:
+    // the rate, apart from the output's own delay before the first.
+    const double span = backAt.back() - backAt.front();
+    std::printf(
+        "sound-rate: %d buffers (%.0f ms of sound) back after %.0f ms; first after %.0f ms; "
+        "buffers 2..%d in %.0f ms for %.0f ms of sound: %.3f x real time\n",
+        buffers, buffers * kBufferMs, backAt.back(), backAt.front(), buffers, span, (buffers - 1) * kBufferMs,
+        (buffers - 1) * kBufferMs / span);
+    double longest = 0;
+    for (size_t k = 1; k < backAt.size(); ++k) longest = std::max(longest, backAt[k] - backAt[k - 1]);
+    std::printf("sound-rate: longest time between two buffers %.0f ms\n", longest);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 4 && std::strcmp(argv[1], "sound-rate") == 0) return SoundRate(std::atoi(argv[2]), std::atoi(argv[3]));
     if (argc >= 2 && std::strcmp(argv[1], "ostel-wait") == 0) return OstelWait();
     if (argc >= 9 && std::strcmp(argv[1], "ostel-write") == 0) return OstelWrite(argv + 2);
     if (argc >= 2 && std::strcmp(argv[1], "player") == 0) {
@@ -814,6 +894,7 @@ int main(int argc, char** argv) {
     std::printf(
         "usage: windriver ostel-wait\n"
         "       windriver ostel-write <drive> <hours> <minutes> <seconds> <yyyy-mm-dd> <hh:mm:ss> success|error\n"
-        "       windriver player STEP...\n");
+        "       windriver player STEP...\n"
+        "       windriver sound-rate <buffers> <in flight>\n");
     return 2;
 }
