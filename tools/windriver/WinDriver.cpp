@@ -27,6 +27,7 @@
 
 #include "clock_tool/OstelResource.h"
 #include "player/PlayerCommands.h"
+#include "player/diagnostics/DiagsResource.h"
 #include "player/strings/PlayerStrings.h"
 #include "winui/Text.h"
 
@@ -258,6 +259,12 @@ constexpr NamedId kPlayerIds[] = {
     {"IDM_SaveCurrent1", IDM_SaveCurrent1},
 };
 
+// The diagnostics window's controls the steps use.
+constexpr NamedId kDiagsIds[] = {
+    {"cbShowQuant", IDC_cbShowQuant}, {"cbShowTimes", IDC_cbShowTimes}, {"lblQNum", IDC_lblQNum},
+    {"lblQDisp", IDC_lblQDisp},       {"ListBox1", IDC_ListBox1},
+};
+
 // The player's texts the steps compare, in the language the driver is told.
 constexpr NamedId kStringIds[] = {
     {"kMainSeek", ardeno::strings::kMainSeek},           {"kMainPlayList", ardeno::strings::kMainPlayList},
@@ -428,6 +435,8 @@ constexpr StepKind kPlayerSteps[] = {
     {"rect", 0},          {"save", 1},         {"about-open", 0},
     {"about-close", 0},   {"message-wait", 0}, {"message-ok", 0},
     {"measure", 1},       {"close", 0},        {"sleep", 1},
+    {"watch-play", 1},    {"diags-click", 1},  {"diags-text", 1},
+    {"diags-rect", 0},
 };
 
 class PlayerDriver {
@@ -473,6 +482,7 @@ private:
             Sleep(static_cast<DWORD>(number(0)));
             return true;
         }
+        if (step == "watch-play") return WatchPlay(number(0));
         // Hidden too: a message at start comes before the window is shown.
         for (const DWORD start = GetTickCount(); !window_; Sleep(50)) {
             window_ = FindWindowW(kPlayerClass, nullptr);
@@ -549,6 +559,30 @@ private:
         if (step == "message-wait") return MessageWait();
         if (step == "message-ok") return MessageOk();
         if (step == "measure") return Measure(number(0));
+        if (step == "diags-click" || step == "diags-text" || step == "diags-rect") {
+            HWND diags = WaitForDialog(pid_, IDC_cbShowQuant, 0, 10000);
+            if (!diags) return Failed("no diagnostics window on the screen");
+            if (step == "diags-rect") {
+                // In front of the main window, as a click on it brings it,
+                // and painted before the caller's screenshot.
+                SetWindowPos(diags, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+                RedrawWindow(diags, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+                PrintRect("diags", diags);
+                return true;
+            }
+            int id = -1;
+            for (const NamedId& n : kDiagsIds) {
+                if (args[0] == n.name) id = n.id;
+            }
+            HWND control = GetDlgItem(diags, id);
+            if (!control) return Failed("no diagnostics control " + args[0]);
+            if (step == "diags-click") {
+                SendMessageW(control, BM_CLICK, 0, 0);
+            } else {
+                std::printf("diags %s \"%s\"\n", args[0].c_str(), Utf8(ControlText(control)).c_str());
+            }
+            return true;
+        }
         if (step == "close") return Close();
         return Failed("no such step " + step);
     }
@@ -790,6 +824,53 @@ private:
             (final - first + 1) - shown, longest);
         for (const auto& [size, count] : steps) std::printf(" %dx%d", count, size);
         std::printf("\n");
+        return true;
+    }
+
+    // Watches a recording play, from before the player's window exists to
+    // the end of playback (Forward enabled, Pause not, once a picture has
+    // changed): the
+    // elapsed-time panel (2) is read every millisecond or two, and each
+    // change is printed with the milliseconds since watching began and the
+    // position panel (4). Started before the player, so the first picture's
+    // time is seen too.
+    bool WatchPlay(int limitMs) {
+        const double start = NowMs();
+        std::printf("watching\n");
+        std::fflush(stdout);
+        while (!(window_ = FindWindowW(kPlayerClass, nullptr))) {
+            if (NowMs() - start > limitMs) return Failed("no player window");
+            Sleep(1);
+        }
+        GetWindowThreadProcessId(window_, &pid_);
+        std::wstring last = Status(2);
+        std::printf("first %.1f \"%s\"\n", NowMs() - start, Utf8(last).c_str());
+        bool changed = false;
+        int reads = 0;
+        double previous = NowMs(), longest = 0;
+        for (;;) {
+            const std::wstring text = Status(2);
+            const double at = NowMs();
+            ++reads;
+            if (changed && at - previous > 40) std::printf("gap %.1f %.1f\n", previous - start, at - previous);
+            longest = std::max(longest, at - previous);
+            previous = at;
+            if (text != last) {
+                std::printf("shown %.1f \"%s\" %s\n", at - start, Utf8(text).c_str(), Utf8(Status(4)).c_str());
+                last = text;
+                changed = true;
+            }
+            // Playing forwards keeps Forward disabled; the end enables it.
+            // (The buttons are asked for each time: the window is found
+            // before its controls are made.)
+            if (changed && !IsWindowEnabled(Item("sbPause")) && IsWindowEnabled(Item("sbForward"))) {
+                std::printf("stopped %.1f\n", NowMs() - start);
+                break;
+            }
+            if (at - start > limitMs) return Failed("still playing after " + std::to_string(limitMs) + " ms");
+            Sleep(1);
+        }
+        std::printf("reads %d, longest between two %.1f ms\n", reads, longest);
         return true;
     }
 
