@@ -3,7 +3,8 @@
 # Idempotent: one `apt-get update` at most, then only the missing packages.
 # googletest: the win64 build compiles GoogleTest from its sources. The
 # fonts: Wine's own Tahoma and Marlett, and one CJK font the prefix links
-# Tahoma to (scripts/wine-env.sh).
+# Tahoma to (scripts/wine-env.sh). pulseaudio: the tests' sound server, whose
+# null sink plays at the real rate (scripts/wine-env.sh).
 set -e
 
 PACKAGES="
@@ -12,7 +13,7 @@ libgtest-dev googletest
 libjpeg62-turbo-dev libturbojpeg0-dev libjpeg-turbo-progs
 ffmpeg libavcodec-dev libavformat-dev libavutil-dev
 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev
-wine wine64 xvfb xauth x11-utils imagemagick alsa-utils libasound2-plugins
+wine wine64 xvfb xauth x11-utils imagemagick alsa-utils libasound2-plugins pulseaudio
 fonts-wine fonts-wqy-microhei
 "
 

@@ -4,12 +4,14 @@
 //   windriver ostel-wait
 //   windriver ostel-write <drive> <hours> <minutes> <seconds> <yyyy-mm-dd> <hh:mm:ss> success|error
 //   windriver player STEP...
+//   windriver sound-rate <buffers> <in flight>
 // The player's steps run in order until one fails; kPlayerSteps lists them
 // (controls are named as in PlayerCommands.h, texts as in StringIds.h).
 // commctrl.h needs windows.h before it.
 // clang-format off
 #include <windows.h>
 #include <commctrl.h>
+#include <mmsystem.h>
 #include <shellapi.h>
 // clang-format on
 
@@ -25,6 +27,7 @@
 
 #include "clock_tool/OstelResource.h"
 #include "player/PlayerCommands.h"
+#include "player/diagnostics/DiagsResource.h"
 #include "player/strings/PlayerStrings.h"
 #include "winui/Text.h"
 
@@ -256,6 +259,12 @@ constexpr NamedId kPlayerIds[] = {
     {"IDM_SaveCurrent1", IDM_SaveCurrent1},
 };
 
+// The diagnostics window's controls the steps use.
+constexpr NamedId kDiagsIds[] = {
+    {"cbShowQuant", IDC_cbShowQuant}, {"cbShowTimes", IDC_cbShowTimes}, {"lblQNum", IDC_lblQNum},
+    {"lblQDisp", IDC_lblQDisp},       {"ListBox1", IDC_ListBox1},
+};
+
 // The player's texts the steps compare, in the language the driver is told.
 constexpr NamedId kStringIds[] = {
     {"kMainSeek", ardeno::strings::kMainSeek},           {"kMainPlayList", ardeno::strings::kMainPlayList},
@@ -426,6 +435,8 @@ constexpr StepKind kPlayerSteps[] = {
     {"rect", 0},          {"save", 1},         {"about-open", 0},
     {"about-close", 0},   {"message-wait", 0}, {"message-ok", 0},
     {"measure", 1},       {"close", 0},        {"sleep", 1},
+    {"watch-play", 1},    {"diags-click", 1},  {"diags-text", 1},
+    {"diags-rect", 0},
 };
 
 class PlayerDriver {
@@ -471,6 +482,7 @@ private:
             Sleep(static_cast<DWORD>(number(0)));
             return true;
         }
+        if (step == "watch-play") return WatchPlay(number(0));
         // Hidden too: a message at start comes before the window is shown.
         for (const DWORD start = GetTickCount(); !window_; Sleep(50)) {
             window_ = FindWindowW(kPlayerClass, nullptr);
@@ -547,6 +559,30 @@ private:
         if (step == "message-wait") return MessageWait();
         if (step == "message-ok") return MessageOk();
         if (step == "measure") return Measure(number(0));
+        if (step == "diags-click" || step == "diags-text" || step == "diags-rect") {
+            HWND diags = WaitForDialog(pid_, IDC_cbShowQuant, 0, 10000);
+            if (!diags) return Failed("no diagnostics window on the screen");
+            if (step == "diags-rect") {
+                // In front of the main window, as a click on it brings it,
+                // and painted before the caller's screenshot.
+                SetWindowPos(diags, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+                RedrawWindow(diags, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+                PrintRect("diags", diags);
+                return true;
+            }
+            int id = -1;
+            for (const NamedId& n : kDiagsIds) {
+                if (args[0] == n.name) id = n.id;
+            }
+            HWND control = GetDlgItem(diags, id);
+            if (!control) return Failed("no diagnostics control " + args[0]);
+            if (step == "diags-click") {
+                SendMessageW(control, BM_CLICK, 0, 0);
+            } else {
+                std::printf("diags %s \"%s\"\n", args[0].c_str(), Utf8(ControlText(control)).c_str());
+            }
+            return true;
+        }
         if (step == "close") return Close();
         return Failed("no such step " + step);
     }
@@ -791,6 +827,53 @@ private:
         return true;
     }
 
+    // Watches a recording play, from before the player's window exists to
+    // the end of playback (Forward enabled, Pause not, once a picture has
+    // changed): the
+    // elapsed-time panel (2) is read every millisecond or two, and each
+    // change is printed with the milliseconds since watching began and the
+    // position panel (4). Started before the player, so the first picture's
+    // time is seen too.
+    bool WatchPlay(int limitMs) {
+        const double start = NowMs();
+        std::printf("watching\n");
+        std::fflush(stdout);
+        while (!(window_ = FindWindowW(kPlayerClass, nullptr))) {
+            if (NowMs() - start > limitMs) return Failed("no player window");
+            Sleep(1);
+        }
+        GetWindowThreadProcessId(window_, &pid_);
+        std::wstring last = Status(2);
+        std::printf("first %.1f \"%s\"\n", NowMs() - start, Utf8(last).c_str());
+        bool changed = false;
+        int reads = 0;
+        double previous = NowMs(), longest = 0;
+        for (;;) {
+            const std::wstring text = Status(2);
+            const double at = NowMs();
+            ++reads;
+            if (changed && at - previous > 40) std::printf("gap %.1f %.1f\n", previous - start, at - previous);
+            longest = std::max(longest, at - previous);
+            previous = at;
+            if (text != last) {
+                std::printf("shown %.1f \"%s\" %s\n", at - start, Utf8(text).c_str(), Utf8(Status(4)).c_str());
+                last = text;
+                changed = true;
+            }
+            // Playing forwards keeps Forward disabled; the end enables it.
+            // (The buttons are asked for each time: the window is found
+            // before its controls are made.)
+            if (changed && !IsWindowEnabled(Item("sbPause")) && IsWindowEnabled(Item("sbForward"))) {
+                std::printf("stopped %.1f\n", NowMs() - start);
+                break;
+            }
+            if (at - start > limitMs) return Failed("still playing after " + std::to_string(limitMs) + " ms");
+            Sleep(1);
+        }
+        std::printf("reads %d, longest between two %.1f ms\n", reads, longest);
+        return true;
+    }
+
     bool Close() {
         PostMessageW(window_, WM_CLOSE, 0, 0);
         if (!WaitForExit(pid_, 20000)) return Failed("the player did not end on close");
@@ -802,9 +885,87 @@ private:
     DWORD pid_ = 0;
     std::unique_ptr<RemoteBuffer> status_;
 };
+// --- The test environment's sound output -------------------------------------
+
+// Plays `buffers` buffers of IMA ADPCM silence through the wave mapper in the
+// player's format (16 kHz, 128-byte blocks of 249 samples, 512-byte buffers
+// of 62.25 ms), `inFlight` of them queued at a time as the player keeps
+// them, and tells when each came back: the sound output paces the player's
+// pictures only when it plays at the real rate.
+int SoundRate(int buffers, int inFlight) {
+    constexpr WORD kImaAdpcm = 0x0011;
+    constexpr DWORD kBufferBytes = 512;
+    constexpr double kBufferMs = 4 * 249 * 1000.0 / 16000;
+    if (buffers < 2 || inFlight < 1 || inFlight > buffers) return Fail("sound-rate: bad counts");
+#pragma pack(push, 1)
+    struct {
+        WAVEFORMATEX wave;
+        WORD samplesPerBlock;
+    } format{{kImaAdpcm, 1, 16000, 8110, 128, 4, 2}, 249};
+#pragma pack(pop)
+    HANDLE done = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    HWAVEOUT device = nullptr;
+    const MMRESULT opened =
+        waveOutOpen(&device, WAVE_MAPPER, &format.wave, reinterpret_cast<DWORD_PTR>(done), 0, CALLBACK_EVENT);
+    if (opened != MMSYSERR_NOERROR) {
+        CloseHandle(done);
+        return Fail(("sound-rate: the wave mapper refuses IMA ADPCM (" + std::to_string(opened) + ")").c_str());
+    }
+    // Silence: every block starts with predictor 0 and step index 0.
+    std::vector<std::vector<char>> data(static_cast<size_t>(inFlight), std::vector<char>(kBufferBytes, 0));
+    std::vector<WAVEHDR> headers(static_cast<size_t>(inFlight));
+    std::vector<double> backAt;
+    int submitted = 0;
+    auto submit = [&](size_t slot) {
+        WAVEHDR& header = headers[slot];
+        if (header.dwFlags & WHDR_PREPARED) waveOutUnprepareHeader(device, &header, sizeof header);
+        header = {};
+        header.lpData = data[slot].data();
+        header.dwBufferLength = kBufferBytes;
+        waveOutPrepareHeader(device, &header, sizeof header);
+        waveOutWrite(device, &header, sizeof header);
+        ++submitted;
+    };
+    const double start = NowMs();
+    for (int i = 0; i < inFlight; ++i) submit(static_cast<size_t>(i));
+    // The buffers come back in the order they went.
+    size_t next = 0;
+    while (static_cast<int>(backAt.size()) < buffers && NowMs() - start < buffers * kBufferMs * 4 + 5000) {
+        WaitForSingleObject(done, 100);
+        while (static_cast<int>(backAt.size()) < buffers && (headers[next].dwFlags & WHDR_DONE)) {
+            backAt.push_back(NowMs() - start);
+            headers[next].dwFlags &= ~static_cast<DWORD>(WHDR_DONE);
+            if (submitted < buffers) submit(next);
+            next = (next + 1) % headers.size();
+        }
+    }
+    waveOutReset(device);
+    for (WAVEHDR& header : headers) {
+        if (header.dwFlags & WHDR_PREPARED) waveOutUnprepareHeader(device, &header, sizeof header);
+    }
+    waveOutClose(device);
+    CloseHandle(done);
+    if (static_cast<int>(backAt.size()) < buffers) {
+        return Fail(("sound-rate: only " + std::to_string(backAt.size()) + " buffers came back").c_str());
+    }
+    // From the first buffer back to the last, buffers - 1 buffers played:
+    // the rate, apart from the output's own delay before the first.
+    const double span = backAt.back() - backAt.front();
+    std::printf(
+        "sound-rate: %d buffers (%.0f ms of sound) back after %.0f ms; first after %.0f ms; "
+        "buffers 2..%d in %.0f ms for %.0f ms of sound: %.3f x real time\n",
+        buffers, buffers * kBufferMs, backAt.back(), backAt.front(), buffers, span, (buffers - 1) * kBufferMs,
+        (buffers - 1) * kBufferMs / span);
+    double longest = 0;
+    for (size_t k = 1; k < backAt.size(); ++k) longest = std::max(longest, backAt[k] - backAt[k - 1]);
+    std::printf("sound-rate: longest time between two buffers %.0f ms\n", longest);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 4 && std::strcmp(argv[1], "sound-rate") == 0) return SoundRate(std::atoi(argv[2]), std::atoi(argv[3]));
     if (argc >= 2 && std::strcmp(argv[1], "ostel-wait") == 0) return OstelWait();
     if (argc >= 9 && std::strcmp(argv[1], "ostel-write") == 0) return OstelWrite(argv + 2);
     if (argc >= 2 && std::strcmp(argv[1], "player") == 0) {
@@ -814,6 +975,7 @@ int main(int argc, char** argv) {
     std::printf(
         "usage: windriver ostel-wait\n"
         "       windriver ostel-write <drive> <hours> <minutes> <seconds> <yyyy-mm-dd> <hh:mm:ss> success|error\n"
-        "       windriver player STEP...\n");
+        "       windriver player STEP...\n"
+        "       windriver sound-rate <buffers> <in flight>\n");
     return 2;
 }
