@@ -41,9 +41,15 @@ void TfrmQXMain::ApplyZoom() {
 
 void TfrmQXMain::CentreImage() {
     if (!picture_) return;
-    // The frame size comes from the last AVI recording opened (none: 640 x 480).
+    // A stream's pictures at their own size (with the band below them when
+    // it is on); otherwise the size of the last AVI recording opened (none:
+    // 640 x 480).
+    const DecodedFrame bitmap = kind_ == rkTkm ? ring_[0].Frame() : frame_.Frame();
     const RecordingInfo& info = avi_.Info();
-    const Size frame = info.width > 0 && info.height > 0 ? Size{info.width, info.height} : Size{};
+    Size frame = info.width > 0 && info.height > 0 ? Size{info.width, info.height} : Size{};
+    if ((kind_ == rkM4v || kind_ == rkTkm) && bitmap.width > 0 && bitmap.height > 0) {
+        frame = Size{bitmap.width, bitmap.height};
+    }
     picture_->SetImageSize(settings_.nZoom > 0 ? ZoomedImageSize(frame, settings_.nZoom) : Size{}, settings_.nZoom);
 }
 

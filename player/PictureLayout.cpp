@@ -18,6 +18,15 @@ int32_t NotNegative(int32_t length) {
     return std::max(length, 0);
 }
 
+// The play list group's height from its top, and its contents.
+void LayOutPlayList(Size client, MainWindowControls& c) {
+    c.gbPlayList.height = NotNegative(std::min(kPlayListMaxHeight, client.height - c.gbPlayList.top - kMargin));
+    c.lbPlayList.height =
+        NotNegative(c.gbPlayList.height - c.lbPlayList.top - c.pnlPLControls.height - c.lblFilePath.height - 12);
+    c.lblFilePath.top = c.lbPlayList.Bottom() + kMargin;
+    c.pnlPLControls.top = c.lblFilePath.Bottom() + kMargin;
+}
+
 }  // namespace
 
 Size ZoomedImageSize(Size frame, int32_t zoom) {
@@ -63,6 +72,12 @@ void LayOutMainWindow(Size client, MainLayoutKind kind, MainWindowControls& c) {
     c.pnlPlayCtrl.top = c.scrollBox.Bottom() + kMargin;
     c.pnlPlayCtrl.left = c.scrollBox.width / 2 - c.pnlPlayCtrl.width / 2 + kMargin;
     c.gbSeek.top = c.pnlPlayCtrl.Bottom() + kMargin;
+    if (kind == MainLayoutKind::M4v) {
+        // The play list beside the picture, wherever an earlier layout left it.
+        c.gbPlayList.left = c.scrollBox.Right() + 16;
+        c.gbPlayList.top = c.scrollBox.top;
+        LayOutPlayList(client, c);
+    }
     if (kind != MainLayoutKind::AviOrNone) return;
 
     // The side groups in a row right of the picture, the play list under the last two.
@@ -78,11 +93,7 @@ void LayOutMainWindow(Size client, MainLayoutKind kind, MainWindowControls& c) {
     c.pnlWhere.width = NotNegative(c.gbSeek.width - 8);
     c.gbPlayList.left = c.gbStats.left;
     c.gbPlayList.top = c.gbMotion.Bottom() + kMargin;
-    c.gbPlayList.height = NotNegative(std::min(kPlayListMaxHeight, client.height - c.gbPlayList.top - kMargin));
-    c.lbPlayList.height =
-        NotNegative(c.gbPlayList.height - c.lbPlayList.top - c.pnlPLControls.height - c.lblFilePath.height - 12);
-    c.lblFilePath.top = c.lbPlayList.Bottom() + kMargin;
-    c.pnlPLControls.top = c.lblFilePath.Bottom() + kMargin;
+    LayOutPlayList(client, c);
 }
 
 }  // namespace ardeno

@@ -80,9 +80,8 @@ screenshot() {  # log what name
     import -display "$DISPLAY" -window root -crop "$rect" +repage "$ARTIFACTS/$3" || fail "screenshot $3"
     echo "screenshot: build/artifacts/$3"
 }
-# The picture shown sits in the middle of the picture box. A stream's
-# picture is drawn at the size of the last AVI recording opened, 640 x 480
-# when none was: a 320 x 240 picture at twice its size.
+# The picture shown sits in the middle of the picture box, a stream's at its
+# own size (zoom 100), its band below it when the band is on.
 picture_crop() {  # log width height [rows from the top] [rows]
     local x y w h
     read -r _ _ x y w h < <(grep '^rect picture' "$WORK/$1.log" | tail -n 1)
@@ -96,6 +95,9 @@ ini() {  # key=value...: the settings the next start reads
 # 64 buffers of 62.25 ms; the output's own start-up delay comes on top.
 audio=$(cat "$ARDENO_WINE_DIR/audio")
 [ "$audio" = pulse ] || fail "the sound output is '$audio', not the PulseAudio null sink: pacing cannot be tested"
+# A sound server just started renders its first seconds slowly: one short
+# play first, as the player's first recording would.
+"$RUN" "$DRIVER" sound-rate 32 3 >/dev/null
 rate=$("$RUN" "$DRIVER" sound-rate 64 3 | tr -d '\r')
 echo "$rate"
 back=$(awk '/back after/ {for (i = 1; i < NF; ++i) if ($i == "after") {print $(i + 1); exit}}' <<<"$rate")
@@ -164,10 +166,8 @@ report=$(awk -v pictures=$PICTURES -v rate=$RATE -v sound=$SOUND_MS -v lastcs="$
         if (first > 1) { print "FAIL: the first picture shown is " first; exit 1 }
         if (run < sound * 0.95 || run > sound * 1.05) { print "FAIL: the run is not within 5% of the sound"; exit 1 }
         if (worst > 300) { print "FAIL: pictures and sound drift apart by " worst " ms"; exit 1 }
-        # The ring is eight pictures ahead of the one shown (six after the
-        # picture waiting); playback ends when decoding ahead meets the end.
-        if (last < pictures - 7) { print "FAIL: playback ended at picture " last; exit 1 }
-        if (last < pictures - 1) printf "NOTE: the last %d pictures (%d..%d) were decoded into the ring but not shown\n", pictures - 1 - last, last + 1, pictures - 1
+        # The pictures decoded ahead when the stream ends still show.
+        if (last < pictures - 1) { print "FAIL: playback ended at picture " last " of 0.." pictures - 1; exit 1 }
     }' "$WORK/watch.log") || { echo "$report"; grep -E '^(first|stopped|reads)' "$WORK/watch.log"; fail "the .tkm run"; }
 echo "$report"
 grep '^reads' "$WORK/watch.log"
@@ -183,20 +183,17 @@ for method in 0 1 2; do
     # Stop shows the first picture again.
     drive "m4v$method" wait expect-caption coarse.m4v click sbStop expect-status 3 "Frame 1" rect
     screenshot "m4v$method" main "m4v-deblock$method.png"
-    import -display "$DISPLAY" -window root -crop "$(picture_crop "m4v$method" 640 480)" +repage "$WORK/shown$method.png"
+    import -display "$DISPLAY" -window root -crop "$(picture_crop "m4v$method" 320 240)" +repage "$WORK/shown$method.png"
     drive "m4v$method" close
     ended
     "$NATIVE/ardeno-cli" frame "$WORK/coarse.m4v" 0 "$WORK/decoded$method.bmp" --deblock "$method" >/dev/null
-    convert "$WORK/decoded$method.bmp" -scale 200% "$WORK/decoded$method.png"
-    # The left half: the play list group's buttons reach into the right of
-    # the picture box and are sometimes painted over the picture.
-    differ=$(compare -metric AE "$WORK/shown$method.png[320x480+0+0]" "$WORK/decoded$method.png[320x480+0+0]" \
-        null: 2>&1 || true)
+    convert "$WORK/decoded$method.bmp" "$WORK/decoded$method.png"
+    differ=$(compare -metric AE "$WORK/shown$method.png" "$WORK/decoded$method.png" null: 2>&1 || true)
     [ "$differ" = 0 ] || fail "post-filter $method: $differ pixels on the screen differ from ardeno-cli frame 0 --deblock $method"
 done
 for pair in "0 1" "1 2" "0 2"; do
     read -r a b <<<"$pair"
-    differ=$(compare -metric AE "$WORK/shown$a.png[320x480+0+0]" "$WORK/shown$b.png[320x480+0+0]" null: 2>&1 || true)
+    differ=$(compare -metric AE "$WORK/shown$a.png" "$WORK/shown$b.png" null: 2>&1 || true)
     [ "$differ" != 0 ] || fail "post-filter methods $a and $b show the same picture"
     echo "post-filter $a against $b: $differ pixels differ"
 done
@@ -212,12 +209,12 @@ drive short wait diags-click cbShowQuant sleep 1500 click sbPause diags-text lbl
 grep -q '^diags lblQNum "6"$' "$WORK/short.log" || fail "the quantiser shown: $(grep lblQNum "$WORK/short.log")"
 grep -q '^diags lblQDisp "\*\*\*\*\*\*"$' "$WORK/short.log" || fail "the quantiser bar: $(grep lblQDisp "$WORK/short.log")"
 screenshot short main tkm-timestamp.png
-# The 16 rows under the 320 x 240 picture (the last 30 of the 480 drawn):
-# black with white text.
-import -display "$DISPLAY" -window root -crop "$(picture_crop short 640 480 450 30)" +repage "$WORK/band.png"
+# The 16 rows under the 320 x 240 picture: black with white text.
+import -display "$DISPLAY" -window root -crop "$(picture_crop short 320 256 240 16)" +repage "$WORK/band.png"
 burnt=$(convert "$WORK/band.png" -colorspace Gray -format '%[fx:mean < 0.3 && maxima > 0.99 ? 1 : 0]' info:)
 [ "$burnt" = 1 ] || fail "no timestamp burnt under the .tkm picture"
-drive short diags-rect
+# A step lists the key picture's position in the diagnostics list.
+drive short click sbNext diags-rect
 screenshot short diags diagnostics.png
 drive short close
 ended

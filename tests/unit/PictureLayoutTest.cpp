@@ -142,7 +142,10 @@ TEST(PictureLayoutTest, FormResizeLaysOutTheStreamKinds) {
     EXPECT_EQ(m4v.gbSeek.top, 599);
     EXPECT_EQ(m4v.gbSeek.width, 500);  // only the AVI layout sizes it
     EXPECT_EQ(m4v.gbPlayRate, DesignedControls().gbPlayRate);
-    EXPECT_EQ(m4v.gbPlayList, DesignedControls().gbPlayList);
+    // The play list right of the picture, whatever size the window had
+    // when an AVI recording laid it out.
+    EXPECT_EQ(m4v.gbPlayList, (Rect{767, 4, 250, 200}));
+    EXPECT_LE(m4v.pnlPLControls.Bottom(), m4v.gbPlayList.height);
 
     MainWindowControls tkm = DesignedControls();
     LayOutMainWindow({1029, 667}, MainLayoutKind::Tkm, tkm);
