@@ -1,0 +1,74 @@
+#pragma once
+// Where the installation writes registry values. Keys are addressed by
+// root and subkey path; names and texts are UTF-8 (package texts are
+// converted from the ANSI code page before they get here). An empty value
+// name is the key's unnamed value.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace ardeno::installer {
+
+enum class RegistryRoot { kClassesRoot, kCurrentUser, kLocalMachine, kUsers, kCurrentConfig };
+
+// "HKEY_CURRENT_USER" and the other root names, in any case; false for
+// another text.
+bool ParseRegistryRoot(std::string_view name, RegistryRoot& root);
+
+enum class RegistryRead {
+    kFound,
+    kMissing,  // no such key or value
+    kFailed,
+};
+
+class RegistryTarget {
+public:
+    virtual ~RegistryTarget() = default;
+    // Each returns false when the system refused; LastError() says why.
+    virtual bool CreateKey(RegistryRoot root, const std::string& subKey) = 0;
+    virtual bool SetString(RegistryRoot root, const std::string& subKey, const std::string& name,
+                           const std::string& value) = 0;
+    virtual bool SetDword(RegistryRoot root, const std::string& subKey, const std::string& name, uint32_t value) = 0;
+    virtual bool SetBinary(RegistryRoot root, const std::string& subKey, const std::string& name, const void* data,
+                           size_t size) = 0;
+    // kFailed also for a value of another type.
+    virtual RegistryRead ReadString(RegistryRoot root, const std::string& subKey, const std::string& name,
+                                    std::string& value) = 0;
+    virtual RegistryRead ReadDword(RegistryRoot root, const std::string& subKey, const std::string& name,
+                                   uint32_t& value) = 0;
+    virtual std::string LastError() const = 0;
+};
+
+// The system's registry.
+class Win32Registry : public RegistryTarget {
+public:
+    bool CreateKey(RegistryRoot root, const std::string& subKey) override;
+    bool SetString(RegistryRoot root, const std::string& subKey, const std::string& name,
+                   const std::string& value) override;
+    bool SetDword(RegistryRoot root, const std::string& subKey, const std::string& name, uint32_t value) override;
+    bool SetBinary(RegistryRoot root, const std::string& subKey, const std::string& name, const void* data,
+                   size_t size) override;
+    RegistryRead ReadString(RegistryRoot root, const std::string& subKey, const std::string& name,
+                            std::string& value) override;
+    RegistryRead ReadDword(RegistryRoot root, const std::string& subKey, const std::string& name,
+                           uint32_t& value) override;
+    std::string LastError() const override { return lastError_; }
+
+private:
+    bool Set(RegistryRoot root, const std::string& subKey, const std::string& name, unsigned long type,
+             const void* data, size_t size);
+    RegistryRead Query(RegistryRoot root, const std::string& subKey, const std::string& name, unsigned long& type,
+                       std::string& bytes);
+    bool Fail(long status);
+
+    std::string lastError_;
+};
+
+// Shared-library counts under HKEY_LOCAL_MACHINE
+// "Software\Microsoft\Windows\CurrentVersion\SharedDLLs", one REG_DWORD
+// per file path.
+RegistryRead ReadSharedDllCount(RegistryTarget& registry, const std::string& pathUtf8, uint32_t& count);
+bool WriteSharedDllCount(RegistryTarget& registry, const std::string& pathUtf8, uint32_t count);
+
+}  // namespace ardeno::installer
