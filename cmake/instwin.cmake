@@ -6,6 +6,7 @@ add_library(ardeno_installer_actions STATIC
     installer/actions/FileActions.cpp
     installer/actions/RegistryTarget.cpp
     installer/actions/Restart.cpp
+    installer/actions/SelfRemoval.cpp
     installer/actions/Shortcuts.cpp
     installer/actions/SupportLibrary.cpp
     installer/actions/TempFolder.cpp

@@ -35,18 +35,4 @@ std::string RestartWindows() {
     return {};
 }
 
-DeleteOutcome RemoveOwnProgram(const RestartSchedule& schedule) {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) return DeleteOutcome::kFailed;
-        if (length < path.size()) {
-            path.resize(length);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
-    return DeleteInstalledFile(Narrow(path), schedule);
-}
-
 }  // namespace ardeno::installer

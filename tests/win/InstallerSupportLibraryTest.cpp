@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "installer/actions/AnsiText.h"
+#include "installer/actions/SelfRemoval.h"
 #include "installer/actions/SupportLibrary.h"
 #include "installer/actions/TempFolder.h"
 
@@ -210,6 +211,39 @@ TEST_F(SupportLibraryTest, TheLibraryIsLoadedByItsFullPathOnly) {
     // Unloaded before the temporary files go.
     library_.Unload();
     EXPECT_EQ(GetModuleHandleW(L"TestSupportLib.dll"), nullptr);
+}
+
+TEST_F(SupportLibraryTest, AtTheEndNothingStaysButTheProgramScheduledForDeletion) {
+    ASSERT_TRUE(library_.Load(temp_.Path() + "TestSupportLib.dll"));
+    TempFolder starter;
+    ASSERT_TRUE(starter.Create());
+    const std::string program = starter.Path() + "installer.exe";
+    std::ofstream(Wide(program).c_str()) << "MZ";
+    // Running, as the installer is.
+    HANDLE running =
+        CreateFileW(Wide(program).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(running, INVALID_HANDLE_VALUE);
+    std::vector<std::wstring> delayed;
+    RestartSchedule schedule;
+    schedule.delayMove = [&](const std::wstring& from, const std::wstring& to) {
+        delayed.push_back(from + L">" + to);
+        return true;
+    };
+    const std::wstring folder = Wide(temp_.Path());
+
+    const SelfRemovalResult result = RemoveInstallerFiles(library_, temp_, program, schedule);
+    CloseHandle(running);
+    EXPECT_FALSE(library_.IsLoaded());
+    EXPECT_EQ(GetModuleHandleW(L"TestSupportLib.dll"), nullptr);
+    EXPECT_TRUE(result.temporaryFilesRemoved);
+    EXPECT_EQ(GetFileAttributesW(folder.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(result.program, DeleteOutcome::kDeletedAtRestart);
+    wchar_t shortPath[MAX_PATH] = {};
+    GetShortPathNameW(Wide(program).c_str(), shortPath, MAX_PATH);
+    EXPECT_EQ(delayed, std::vector<std::wstring>{std::wstring(shortPath) + L">"});
+
+    const std::string own = OwnProgramPath();
+    EXPECT_EQ(own.substr(own.size() - 14), "\\win_tests.exe");
 }
 
 TEST(InstallerTempFolder, IsNewPrivateAndGivesUniqueNames) {
