@@ -150,7 +150,15 @@ FileWriteResult WriteInstalledFile(const std::string& targetUtf8, uint32_t dosDa
         return result;
     }
     HandleSink sink(handle);
-    std::string problem = produce(sink);
+    std::string problem;
+    try {
+        problem = produce(sink);
+    } catch (...) {
+        // A reader that reports by exception: no temporary file stays.
+        CloseHandle(handle);
+        DeleteFileW(temp.c_str());
+        throw;
+    }
     if (problem.empty() && !FlushFileBuffers(handle))
         problem = "Cannot write " + Narrow(temp) + ". " + SystemErrorText(GetLastError());
     // The date goes on before the replace, so a file replaced at the next

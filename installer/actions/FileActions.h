@@ -43,7 +43,9 @@ public:
 };
 
 // Writes the file's content into the sink and checks it (size, CRC-32).
-// Empty when the content is complete and verified, else the message.
+// Empty when the content is complete and verified, else the message; an
+// exception it throws passes through WriteInstalledFile, which leaves the
+// target and its folder as they were but for folders it created.
 using ContentProducer = std::function<std::string(ByteSink& sink)>;
 
 enum class FileWriteOutcome {

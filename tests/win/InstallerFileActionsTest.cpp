@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,15 @@ TEST_F(FileActionsTest, ContentThatFailsLeavesTheOldTargetIntact) {
     EXPECT_EQ(result.message, "The package is damaged.");
     EXPECT_EQ(ReadFile(target), "old");
     EXPECT_TRUE(GetFileAttributesW(Wide(target).c_str()) & FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(Names(root_), std::vector<std::string>{"data.bin"});
+
+    // A reader that throws: the error passes on, nothing else changes.
+    const ContentProducer throwing = [](ByteSink& sink) -> std::string {
+        sink.Write("part", 4);
+        throw std::runtime_error("Volume 2 is missing.");
+    };
+    EXPECT_THROW(WriteInstalledFile(target, kPackagedDate, throwing, texts_, schedule_), std::runtime_error);
+    EXPECT_EQ(ReadFile(target), "old");
     EXPECT_EQ(Names(root_), std::vector<std::string>{"data.bin"});
     SetFileAttributesW(Wide(target).c_str(), FILE_ATTRIBUTE_NORMAL);
 }
