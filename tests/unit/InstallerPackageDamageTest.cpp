@@ -17,7 +17,7 @@
 namespace ardeno::installer {
 namespace {
 
-using testing::SampleSpec;
+using package_test::SampleSpec;
 
 const std::string kPath = "D:\\setup.exe";
 
@@ -238,7 +238,7 @@ TEST(InstallerPackageDamage, DeepTreesAndWildCounts) {
     PackageSpec spec = SampleSpec();
     TComponentFolder* folder = &spec.header.components[0].root.children[0];
     for (int depth = 0; depth < 40; ++depth) {
-        folder->children.push_back(testing::Folder("d"));
+        folder->children.push_back(package_test::Folder("d"));
         folder = &folder->children.back();
     }
     ExpectDamaged(ReadSpec(spec), "nested too deeply");

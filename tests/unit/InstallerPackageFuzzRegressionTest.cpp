@@ -37,8 +37,8 @@ TEST(InstallerPackageFuzzRegression, PastFindingsRunClean) {
 // volumes laid end to end as the target takes them.
 TEST(InstallerPackageFuzzRegression, BodiesOverWriterPackages) {
     using namespace ardeno::installer;
-    PackageSpec spec = testing::SampleSpec();
-    spec.volumeSize = 2048;
+    PackageSpec spec = package_test::SampleSpec();
+    spec.volumeSize = 4096;
     std::vector<uint8_t> joined;
     for (const auto& volume : WritePackage(spec)) joined.insert(joined.end(), volume.begin(), volume.end());
     for (size_t cut = joined.size(); cut > 0; cut = cut * 7 / 8) ardeno::FuzzPackageHeader(joined.data(), cut);

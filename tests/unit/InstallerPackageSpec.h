@@ -6,7 +6,7 @@
 
 #include "installer/core/PackageWriter.h"
 
-namespace ardeno::installer::testing {
+namespace ardeno::installer::package_test {
 
 inline std::vector<uint8_t> Pattern(size_t size, uint32_t seed, bool random) {
     std::vector<uint8_t> bytes(size);
@@ -112,4 +112,4 @@ inline PackageSpec SampleSpec() {
     return spec;
 }
 
-}  // namespace ardeno::installer::testing
+}  // namespace ardeno::installer::package_test

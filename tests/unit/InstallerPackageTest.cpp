@@ -15,8 +15,8 @@
 namespace ardeno::installer {
 namespace {
 
-using testing::Pattern;
-using testing::SampleSpec;
+using package_test::Pattern;
+using package_test::SampleSpec;
 
 const std::string kPath = "C:\\Setup\\app.exe";
 
@@ -210,7 +210,7 @@ TEST(InstallerPackageRoundTrip, ManyComponentsAndDeepFolders) {
         top.name = "%APPFOLDER%\\Part\\" + std::to_string(c);
         TComponentFolder* folder = &top;
         for (int depth = 0; depth < c % 5; ++depth) {
-            folder->children.push_back(testing::Folder("d" + std::to_string(depth)));
+            folder->children.push_back(package_test::Folder("d" + std::to_string(depth)));
             folder = &folder->children.back();
         }
         folder->items = {TCopyData{0x80, 0}};

@@ -67,7 +67,7 @@ TEST(InstallerPackageTool, VolumesAndDamage) {
     const std::string work = cli_test::WorkFolder("pack-volumes");
     fs::remove_all(work);
     fs::create_directories(work);
-    const std::vector<uint8_t> big = ardeno::installer::testing::Pattern(1100000, 3, true);
+    const std::vector<uint8_t> big = ardeno::installer::package_test::Pattern(1100000, 3, true);
     std::ofstream(work + "/big.bin", std::ios::binary)
         .write(reinterpret_cast<const char*>(big.data()), static_cast<std::streamsize>(big.size()));
     nlohmann::json description = nlohmann::json::parse(std::ifstream(kExample / "example.json"));
