@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 SECONDS_PER_TARGET=${1:-60}
 JOBS=$(nproc)
 cmake --preset native >/dev/null
-cmake --build build/native -j"$JOBS" --target ardeno-fixture
+cmake --build build/native -j"$JOBS" --target ardeno-fixture ardeno-pack
 cmake --preset fuzz >/dev/null
 cmake --build build/fuzz -j"$JOBS"
 FINDINGS=build/fuzz/findings

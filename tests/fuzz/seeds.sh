@@ -4,6 +4,7 @@
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 TOOL=$ROOT/build/native/bin/ardeno-fixture
+PACK=$ROOT/build/native/bin/ardeno-pack
 target=$1
 corpus=$2
 [ -x "$TOOL" ] || { echo "seeds.sh: no fixture tool at $TOOL" >&2; exit 1; }
@@ -38,5 +39,26 @@ fuzz_raw_stream)
 fuzz_stream_seek)
     "$TOOL" tkm "$tmp/seek.tkm" --width 32 --height 32 --frames 12 --gop 3 --scene noise >/dev/null
     { cat "$tmp/seek.tkm"; printf '\x01\x00\x02\x83'; } > "$corpus/seek.tkm"
+    ;;
+fuzz_package_header)
+    # The README's example as one file, and split into 2 KiB volumes laid
+    # end to end (the target splits them again), with a starter prefix.
+    "$PACK" build "$ROOT/tests/data/pack/example.json" "$corpus/example.exe" >/dev/null
+    cp -r "$ROOT/tests/data/pack" "$tmp/pack"
+    sed -i 's/"volumeSize": 0/"volumeSize": 2048/' "$tmp/pack/example.json"
+    head -c 4000 /dev/urandom > "$tmp/pack/Ostel.exe"
+    head -c 300 "$TOOL" > "$tmp/starter.exe"
+    mkdir -p "$tmp/v"
+    "$PACK" build "$tmp/pack/example.json" "$tmp/v/app.exe" --starter "$tmp/starter.exe" >/dev/null
+    cat "$tmp"/v/app.exe "$tmp"/v/app.0* > "$corpus/volumes.exe"
+    ;;
+fuzz_item_stream)
+    # table size, then: copy, shortcut, URL, an unknown code
+    printf '\x08\x81\x03\x00\x41\x02\x00\x03a.b\x01d\x02/x\x01\xff\xff\x30\x20\x03u:/\x01n\x00\x05\x00' \
+        > "$corpus/items"
+    ;;
+fuzz_file_types)
+    printf '\x04\x01Recording\x0c.avi\x0c\x00\x00\x01\x02open\x0c\x00\x00"%%1"\x0cprint\x0c\xff\xff/p\x0c\x00S\x0c.m4v\x0c\xff\xff\x00\x00' \
+        > "$corpus/types"
     ;;
 esac

@@ -1,0 +1,54 @@
+// Replays the setup package fuzz targets' past findings and seeds under the
+// sanitizers, so a fixed fault stays fixed.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "installer/core/PackageWriter.h"
+#include "tests/fuzz/FuzzInstallerBodies.h"
+#include "tests/unit/InstallerPackageSpec.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void Replay(const char* target, void (*body)(const uint8_t*, size_t)) {
+    const fs::path dir = fs::path(ARDENO_TEST_DATA) / ".." / "fuzz" / "regressions" / target;
+    ASSERT_TRUE(fs::exists(dir)) << dir;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        if (!entry.is_regular_file() || entry.path().extension() == ".md") continue;
+        std::ifstream f(entry.path(), std::ios::binary);
+        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+        SCOPED_TRACE(entry.path().string());
+        body(bytes.data(), bytes.size());
+    }
+}
+
+TEST(InstallerPackageFuzzRegression, PastFindingsRunClean) {
+    Replay("fuzz_package_header", ardeno::FuzzPackageHeader);
+    Replay("fuzz_item_stream", ardeno::FuzzItemStream);
+    Replay("fuzz_file_types", ardeno::FuzzFileTypes);
+}
+
+// The bodies over packages the writer made, whole and cut short, with their
+// volumes laid end to end as the target takes them.
+TEST(InstallerPackageFuzzRegression, BodiesOverWriterPackages) {
+    using namespace ardeno::installer;
+    PackageSpec spec = package_test::SampleSpec();
+    spec.volumeSize = 4096;
+    std::vector<uint8_t> joined;
+    for (const auto& volume : WritePackage(spec)) joined.insert(joined.end(), volume.begin(), volume.end());
+    for (size_t cut = joined.size(); cut > 0; cut = cut * 7 / 8) ardeno::FuzzPackageHeader(joined.data(), cut);
+
+    std::vector<uint8_t> items = EncodeItemStream(spec.header.components[0].root.children[1].items);
+    items.insert(items.begin(), 9);
+    ardeno::FuzzItemStream(items.data(), items.size());
+    std::vector<uint8_t> types = EncodeFileTypes(spec.header.fileTypes);
+    types.insert(types.begin(), 9);
+    ardeno::FuzzFileTypes(types.data(), types.size());
+}
+
+}  // namespace
