@@ -1,0 +1,95 @@
+#include "installer/core/CopyRules.h"
+
+#include <algorithm>
+#include <array>
+
+namespace ardeno::installer {
+
+namespace {
+
+constexpr std::array<uint32_t, 256> MakeCrcTable() {
+    std::array<uint32_t, 256> table{};
+    for (uint32_t n = 0; n < 256; ++n) {
+        uint32_t c = n;
+        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        table[n] = c;
+    }
+    return table;
+}
+
+constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
+
+}  // namespace
+
+bool PackagedIsNewer(const FileEntry& packaged, const ExistingFile& existing) {
+    if (packaged.HasVersion() && existing.hasVersion) {
+        const auto newMajor = static_cast<int32_t>(packaged.versionHigh);
+        const auto oldMajor = static_cast<int32_t>(existing.versionHigh);
+        if (oldMajor != newMajor) return oldMajor < newMajor;
+        return static_cast<int32_t>(existing.versionLow) < static_cast<int32_t>(packaged.versionLow);
+    }
+    return existing.date < packaged.date;
+}
+
+bool RuleAllowsCopy(uint8_t replaceRule, const FileEntry& packaged, const std::optional<ExistingFile>& existing) {
+    if (!existing) return true;
+    switch (replaceRule & 3) {
+        case 0:
+            return true;
+        case 1:
+            return PackagedIsNewer(packaged, *existing);
+        default:
+            return false;
+    }
+}
+
+uint32_t Crc32(uint32_t crc, const uint8_t* data, size_t size) {
+    crc = ~crc;
+    for (size_t i = 0; i < size; ++i) crc = kCrcTable[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+bool SameContent(FileContent& content, uint64_t existingSize, uint32_t size, uint32_t crc) {
+    if (existingSize != size) return false;
+    std::vector<uint8_t> chunk(kCompareChunk);
+    uint64_t total = 0;
+    uint32_t sum = 0;
+    for (;;) {
+        const long long got = content.Read(chunk.data(), chunk.size());
+        if (got < 0) return false;
+        if (got == 0) break;
+        total += static_cast<uint64_t>(got);
+        // A file that grew while read is not the packaged one.
+        if (total > size) return false;
+        sum = Crc32(sum, chunk.data(), static_cast<size_t>(got));
+    }
+    return total == size && sum == crc;
+}
+
+SharedCount DecideSharedCount(bool shared, bool existedBefore, std::optional<uint32_t> stored) {
+    SharedCount result;
+    result.shared = shared;
+    if (!stored) {
+        result.count = existedBefore ? 2 : 1;
+    } else {
+        result.shared = true;
+        // A count at the top of its range stays there rather than wrapping.
+        uint64_t count = static_cast<uint64_t>(*stored) + 1;
+        if (existedBefore && count < 2) count = 2;
+        result.count = static_cast<uint32_t>(std::min<uint64_t>(count, 0xFFFFFFFFu));
+    }
+    result.write = result.shared;
+    return result;
+}
+
+std::vector<std::string> PreviousFilesLeft(std::vector<std::string> previous, std::vector<std::string> installed) {
+    auto less = [](const std::string& a, const std::string& b) { return CompareNoCase(a, b) < 0; };
+    std::sort(previous.begin(), previous.end(), less);
+    std::sort(installed.begin(), installed.end(), less);
+    std::vector<std::string> left;
+    std::set_difference(previous.begin(), previous.end(), installed.begin(), installed.end(), std::back_inserter(left),
+                        less);
+    return left;
+}
+
+}  // namespace ardeno::installer
