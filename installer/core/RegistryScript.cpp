@@ -275,9 +275,22 @@ void RegistryRecordList::AddLine(const std::string& line) {
     lines_.insert(line);
 }
 
-ScriptResult RunRegistryScript(std::string_view script, RegistryTarget& target, RegistryRecordList& records,
-                               const std::function<std::string(const std::string&)>& expand,
-                               const std::function<void(size_t)>& progress) {
+namespace {
+
+// Goes through the operations without doing them.
+class NoTarget final : public RegistryTarget {
+public:
+    bool CreateKey(RegistryRoot, const std::string&) override { return true; }
+    bool SetString(RegistryRoot, const std::string&, const std::string&, const std::string&) override { return true; }
+    bool SetDword(RegistryRoot, const std::string&, const std::string&, uint32_t) override { return true; }
+    bool SetBinary(RegistryRoot, const std::string&, const std::string&, const std::vector<uint8_t>&) override {
+        return true;
+    }
+};
+
+ScriptResult Run(std::string_view script, RegistryTarget& target, RegistryRecordList& records,
+                 const std::function<std::string(const std::string&)>& expand,
+                 const std::function<void(size_t)>& progress) {
     ScriptResult result;
     ScriptCursor cursor(script);
     ScriptRun run(cursor, target, records, expand, progress, result.failures);
@@ -292,10 +305,23 @@ ScriptResult RunRegistryScript(std::string_view script, RegistryTarget& target, 
     return result;
 }
 
+}  // namespace
+
+ScriptResult RunRegistryScript(std::string_view script, RegistryTarget& target, RegistryRecordList& records,
+                               const std::function<std::string(const std::string&)>& expand,
+                               const std::function<void(size_t)>& progress) {
+    // A damaged script changes nothing: checked whole before the first write.
+    NoTarget dryRun;
+    RegistryRecordList scratch;
+    ScriptResult checked = Run(script, dryRun, scratch, {}, {});
+    if (checked.status != ScriptStatus::kDone) return checked;
+    return Run(script, target, records, expand, progress);
+}
+
 std::vector<std::string> DescribeRegistryScript(std::string_view script) {
     ScriptListing listing;
     RegistryRecordList records;
-    const ScriptResult result = RunRegistryScript(script, listing, records);
+    const ScriptResult result = Run(script, listing, records, {}, {});
     if (result.status != ScriptStatus::kDone)
         listing.lines.push_back("damaged at byte " + std::to_string(result.errorOffset));
     return listing.lines;

@@ -64,8 +64,8 @@ struct ScriptResult {
 };
 
 // Runs a registry script against `target`, adding what it records to
-// `records`. String values go through `expand` (placeholders) when it is
-// set. `progress` gets the script position after each key.
+// `records`. A damaged script is found before anything is written. String values go through `expand` (placeholders)
+// when it is set. `progress` gets the script position after each key.
 ScriptResult RunRegistryScript(std::string_view script, RegistryTarget& target, RegistryRecordList& records,
                                const std::function<std::string(const std::string&)>& expand = {},
                                const std::function<void(size_t)>& progress = {});
