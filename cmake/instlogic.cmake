@@ -6,6 +6,7 @@ add_library(ardeno_installer_logic STATIC
     installer/core/InstallModel.cpp
     installer/core/Placeholders.cpp
     installer/core/RegistryScript.cpp
+    installer/core/UninstallEntry.cpp
     installer/core/WorkLists.cpp)
 target_include_directories(ardeno_installer_logic PUBLIC ${CMAKE_SOURCE_DIR})
 # The unit tests and the fuzz targets link the core.

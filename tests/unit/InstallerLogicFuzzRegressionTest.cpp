@@ -75,11 +75,47 @@ TEST(InstallerLogicFuzzRegression, PastFindingsAndDamagedInputsRunClean) {
     Damage(script, ardeno::FuzzRegistryScript);
 
     std::string log;
-    for (const char* line :
-         {"; Quorvex Installation Log", "1", "Vendor Product 1.2", "2026", "2", "30", "Vendor", "Product", "1.2", "a",
-          "b", "c", "d", "e", "f", "", "1", "%APPFOLDER%", "Program", "*C:\\P", "2", "Player", "S", "Codecs", "SR",
-          "C:\\P\\a.exe", "%%%", "HKEY_CURRENT_USER\\Software\\P\t*", "%%%", ".avi", "Video", "", "", "x,0", "open",
-          "", "\"x\" \"%1\"", "%", "%%%", "C:\\P\\c.dll", "%%%"}) {
+    for (const char* line : {"; Quorvex Installation Log",
+                             "1",
+                             "Vendor Product 1.2",
+                             "2026",
+                             "2",
+                             "30",
+                             "Vendor",
+                             "Product",
+                             "1.2",
+                             "a",
+                             "b",
+                             "c",
+                             "d",
+                             "e",
+                             "f",
+                             "",
+                             "1",
+                             "%APPFOLDER%",
+                             "Program",
+                             "*C:\\P",
+                             "2",
+                             "Player",
+                             "S",
+                             "Codecs",
+                             "SR",
+                             "C:\\P\\a.exe",
+                             "%%%",
+                             "HKEY_CURRENT_USER\\Software\\P\t*",
+                             "%%%",
+                             ".avi",
+                             "Video",
+                             "",
+                             "",
+                             "x,0",
+                             "open",
+                             "",
+                             "\"x\" \"%1\"",
+                             "%",
+                             "%%%",
+                             "C:\\P\\c.dll",
+                             "%%%"}) {
         log += line;
         log += "\r\n";
     }
