@@ -75,6 +75,12 @@ void CivilDate(int32_t dayNumber, int& year, int& month, int& day) {
     year = static_cast<int>(yoe + era * 400 + (month <= 2));
 }
 
+std::vector<LogComponent> LogComponents(const std::vector<Component>& components) {
+    std::vector<LogComponent> entries;
+    for (const Component& c : components) entries.push_back({c.name, c.selected, c.required});
+    return entries;
+}
+
 void InstallLogWriter::Line(std::string_view text) {
     if (text.find_first_of("\r\n") == std::string_view::npos) {
         sink_.WriteLine(text);

@@ -43,6 +43,9 @@ struct LogFileType {
     std::vector<LogFileTypeVerb> verbs;
 };
 
+// The components section's entries: "S" selected, "R" required by another.
+std::vector<LogComponent> LogComponents(const std::vector<Component>& components);
+
 // Where the log's lines go; the Windows side writes the file as the
 // installation goes, so a log of an installation that failed half way still
 // names what was done.

@@ -180,6 +180,13 @@ TEST(InstallerLogicLog, ReadsBackWhatWasWritten) {
     }
     components[3].userMayChange = false;
     ApplyPreviousComponents(components, log.components);
+    components[2].required = true;
+    const std::vector<LogComponent> entries = LogComponents(components);
+    ASSERT_EQ(entries.size(), 5u);
+    EXPECT_TRUE(entries[0].selected && !entries[0].required);
+    EXPECT_TRUE(!entries[2].selected && entries[2].required);
+    EXPECT_EQ(entries[4].name, "New");
+    components[2].required = false;
     EXPECT_TRUE(components[0].selected && components[0].previouslyInstalled);
     EXPECT_TRUE(!components[1].selected && components[1].previouslyInstalled);
     EXPECT_TRUE(!components[2].selected && !components[2].previouslyInstalled);
