@@ -129,9 +129,10 @@ struct LogPathChoice {
     bool deletePrevious = false;  // the previous log lies in another folder
 };
 
-// The previous log is reused when it lies in `appFolder` (letter case
-// ignored); otherwise "\Vantle.log", "\Vantle2.log", ... in `appFolder`,
-// the first that does not exist.
+// The previous log is reused when it lies in `appFolder` (the Windows
+// folder when %APPFOLDER% is undefined; letter case ignored); otherwise
+// "\Vantle.log", "\Vantle2.log", ... in `appFolder`, the first that does not
+// exist.
 LogPathChoice ChooseLogPath(const std::string& previousLog, const std::string& appFolder, FileExistence& existence);
 
 }  // namespace ardeno::installer
