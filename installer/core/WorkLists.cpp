@@ -164,8 +164,9 @@ void AddUninstaller(WorkLists& lists, const std::vector<FileEntry>& files, const
 void AddUninstallShortcut(WorkLists& lists, const Placeholders& placeholders, const std::string& logPath,
                           const UninstallShortcutTexts& texts) {
     if (lists.copies.empty()) return;
-    const std::string resolved = placeholders.Resolve("%APPMENU%\\UnVantle.lnk").path;
-    if (!resolved.empty() && resolved[0] == '%') return;
+    const ResolvedPath menu = placeholders.Resolve("%APPMENU%\\UnVantle.lnk");
+    if (!menu.known || menu.path.starts_with('%')) return;
+    const std::string& resolved = menu.path;
     ShortcutWork s;
     s.targetIndex = lists.copies.front().fileIndex;
     s.folder = resolved.substr(0, resolved.find_last_of('\\'));
