@@ -166,11 +166,11 @@ RegistryRead Win32Registry::ReadDword(RegistryRoot root, const std::string& subK
     return RegistryRead::kFound;
 }
 
-RegistryRead ReadSharedDllCount(RegistryTarget& registry, const std::string& pathUtf8, uint32_t& count) {
+RegistryRead ReadSharedDllCount(SystemRegistry& registry, const std::string& pathUtf8, uint32_t& count) {
     return registry.ReadDword(RegistryRoot::kLocalMachine, kSharedDlls, pathUtf8, count);
 }
 
-bool WriteSharedDllCount(RegistryTarget& registry, const std::string& pathUtf8, uint32_t count) {
+bool WriteSharedDllCount(SystemRegistry& registry, const std::string& pathUtf8, uint32_t count) {
     return registry.SetDword(RegistryRoot::kLocalMachine, kSharedDlls, pathUtf8, count);
 }
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-namespace ardeno::installer {
+#include "installer/core/Placeholders.h"
 
-enum class RegistryRoot { kClassesRoot, kCurrentUser, kLocalMachine, kUsers, kCurrentConfig };
+namespace ardeno::installer {
 
 // "HKEY_CURRENT_USER" and the other root names, in any case; false for
 // another text.
@@ -22,9 +22,9 @@ enum class RegistryRead {
     kFailed,
 };
 
-class RegistryTarget {
+class SystemRegistry {
 public:
-    virtual ~RegistryTarget() = default;
+    virtual ~SystemRegistry() = default;
     // Each returns false when the system refused; LastError() says why.
     virtual bool CreateKey(RegistryRoot root, const std::string& subKey) = 0;
     virtual bool SetString(RegistryRoot root, const std::string& subKey, const std::string& name,
@@ -41,7 +41,7 @@ public:
 };
 
 // The system's registry.
-class Win32Registry : public RegistryTarget {
+class Win32Registry : public SystemRegistry {
 public:
     bool CreateKey(RegistryRoot root, const std::string& subKey) override;
     bool SetString(RegistryRoot root, const std::string& subKey, const std::string& name,
@@ -68,7 +68,7 @@ private:
 // Shared-library counts under HKEY_LOCAL_MACHINE
 // "Software\Microsoft\Windows\CurrentVersion\SharedDLLs", one REG_DWORD
 // per file path.
-RegistryRead ReadSharedDllCount(RegistryTarget& registry, const std::string& pathUtf8, uint32_t& count);
-bool WriteSharedDllCount(RegistryTarget& registry, const std::string& pathUtf8, uint32_t count);
+RegistryRead ReadSharedDllCount(SystemRegistry& registry, const std::string& pathUtf8, uint32_t& count);
+bool WriteSharedDllCount(SystemRegistry& registry, const std::string& pathUtf8, uint32_t count);
 
 }  // namespace ardeno::installer

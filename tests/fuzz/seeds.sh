@@ -61,4 +61,17 @@ fuzz_file_types)
     printf '\x04\x01Recording\x0c.avi\x0c\x00\x00\x01\x02open\x0c\x00\x00"%%1"\x0cprint\x0c\xff\xff/p\x0c\x00S\x0c.m4v\x0c\xff\xff\x00\x00' \
         > "$corpus/types"
     ;;
+fuzz_install_registry_script)
+    # Nested keys with every operation, a skipped root, a record-only key.
+    printf '\x07HKEY_CURRENT_USER\x01Software\x00\x01Vendor\\App\x00\x02Path\x00\x04%%APPFOLDER%%\\bin\x00\x02Count\x00\x05\x04\x03\x02\x01\x02(Default)\x00\x04text\x00\x01Sub\x00\x1f\xff\x02Blob\x00\x06\x03\x00\x00\x00ab\xff\x03\xff\xff' \
+        > "$corpus/nested"
+    printf '\x01HKEY_USERS\x01x\x00\x04y\x00\xff\xff\x01HKEY_CLASSES_ROOT\x01.abc\x00\x04abcfile\x00\x1f\xff\xff' > "$corpus/roots"
+    ;;
+fuzz_install_log)
+    printf '%s\r\n' '; Quorvex Installation Log' '; comment' '1' 'Vendor Product 1.2' 2026 3 9 Vendor Product 1.2 \
+        t59 t60 t61 t62 t63 t64 '"C:\P\clean.exe" /all' 2 '%APPFOLDER%' Program 'C:\P' '%APPCOMMONFOLDER%' Shared \
+        '*C:\Common' 2 Player S Codecs R 'C:\P\a.exe' 'C:\P\help.hlp' 'C:\P\help.gid' '%%%' \
+        'HKEY_CURRENT_USER\Software\P	*' '%%%' .avi Video 'Ardeno recording' '' 'C:\P\a.exe,0' open '' \
+        '"C:\P\a.exe" "%1"' '%' '%%%' 'C:\P\codec.dll' '%%%' > "$corpus/whole.log"
+    ;;
 esac

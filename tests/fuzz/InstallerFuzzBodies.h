@@ -1,0 +1,117 @@
+#pragma once
+// Bodies of the installer logic's fuzz targets, shared with the unit test
+// that replays past findings.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "installer/core/InstallLog.h"
+#include "installer/core/RegistryScript.h"
+
+namespace ardeno {
+
+namespace fuzz_detail {
+
+// Counts what a script does; a damaged script must do nothing.
+class CountingTarget final : public installer::RegistryTarget {
+public:
+    size_t calls = 0;
+    bool CreateKey(installer::RegistryRoot, const std::string&) override { return ++calls % 7 != 0; }
+    bool SetString(installer::RegistryRoot, const std::string&, const std::string&, const std::string&) override {
+        return ++calls % 5 != 0;
+    }
+    bool SetDword(installer::RegistryRoot, const std::string&, const std::string&, uint32_t) override {
+        ++calls;
+        return true;
+    }
+    bool SetBinary(installer::RegistryRoot, const std::string&, const std::string&,
+                   const std::vector<uint8_t>&) override {
+        ++calls;
+        return true;
+    }
+};
+
+class AllExist final : public installer::FileExistence {
+public:
+    bool Exists(const std::string&) override { return true; }
+};
+
+inline void Require(bool condition) {
+    if (!condition) std::abort();
+}
+
+}  // namespace fuzz_detail
+
+inline void FuzzRegistryScript(const uint8_t* data, size_t size) {
+    using namespace installer;
+    const std::string_view script(reinterpret_cast<const char*>(data), size);
+    fuzz_detail::CountingTarget target;
+    RegistryRecordList records;
+    size_t last = 0;
+    const ScriptResult result = RunRegistryScript(
+        script, target, records, [](const std::string& t) { return t + "!"; },
+        [&](size_t at) {
+            fuzz_detail::Require(at > last && at <= size);
+            last = at;
+        });
+    if (result.status != ScriptStatus::kDone) {
+        fuzz_detail::Require(target.calls == 0 && records.Count() == 0 && result.errorOffset <= size);
+    }
+    const std::vector<std::string> lines = records.Lines();
+    for (size_t i = 1; i < lines.size(); ++i) fuzz_detail::Require(CompareNoCase(lines[i - 1], lines[i]) < 0);
+    const std::vector<std::string> listing = DescribeRegistryScript(script);
+    fuzz_detail::Require(result.status == ScriptStatus::kDone || !listing.empty());
+}
+
+// Reads arbitrary bytes as a log; a log read whole is written again and
+// must read back the same.
+inline void FuzzInstallLog(const uint8_t* data, size_t size) {
+    using namespace installer;
+    fuzz_detail::AllExist existence;
+    const PreviousInstallation log =
+        ReadInstallLog(std::string_view(reinterpret_cast<const char*>(data), size), existence);
+    if (!log.complete) return;
+
+    TextSink sink;
+    InstallLogWriter writer(sink);
+    writer.WriteHead(log.identity, log.uninstallerTexts, log.uninstallCommand, log.folders, log.components);
+    for (const std::string& path : log.files) writer.WritePath(path);
+    writer.EndSection();
+    writer.WriteRegistry(log.registryLines);
+    for (const LogFileType& type : log.fileTypes) writer.WriteFileType(type);
+    writer.EndSection();
+    for (const std::string& path : log.registered) writer.WritePath(path);
+    writer.EndSection();
+
+    const PreviousInstallation again = ReadInstallLog(sink.text, existence);
+    using fuzz_detail::Require;
+    Require(again.complete);
+    Require(again.identity.productTitle == log.identity.productTitle);
+    Require(again.identity.releaseDay == log.identity.releaseDay);
+    Require(again.identity.version == log.identity.version);
+    Require(again.uninstallerTexts == log.uninstallerTexts);
+    Require(again.uninstallCommand == log.uninstallCommand);
+    Require(again.folders.size() == log.folders.size());
+    for (size_t i = 0; i < log.folders.size(); ++i) {
+        Require(again.folders[i].path == log.folders[i].path);
+        Require(again.folders[i].common == log.folders[i].common);
+    }
+    Require(again.components.size() == log.components.size());
+    for (size_t i = 0; i < log.components.size(); ++i) {
+        Require(again.components[i].selected == log.components[i].selected);
+        Require(again.components[i].required == log.components[i].required);
+    }
+    Require(again.files == log.files);
+    Require(again.registryLines == log.registryLines);
+    Require(again.fileTypes.size() == log.fileTypes.size());
+    for (size_t i = 0; i < log.fileTypes.size(); ++i) {
+        Require(again.fileTypes[i].extension == log.fileTypes[i].extension);
+        Require(again.fileTypes[i].newIcon == log.fileTypes[i].newIcon);
+        Require(again.fileTypes[i].verbs.size() == log.fileTypes[i].verbs.size());
+    }
+    Require(again.registered == log.registered);
+}
+
+}  // namespace ardeno

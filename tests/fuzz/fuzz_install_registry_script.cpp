@@ -1,0 +1,7 @@
+// libFuzzer target: the installer's registry script over arbitrary bytes.
+#include "tests/fuzz/InstallerFuzzBodies.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    ardeno::FuzzRegistryScript(data, size);
+    return 0;
+}
