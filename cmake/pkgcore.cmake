@@ -15,7 +15,7 @@ target_link_libraries(ardeno_core INTERFACE ardeno_installer_core)
 # The mingw builds see only a folder that links to it, not all of /usr/include.
 if(NOT ARDENO_FUZZ)
     add_executable(ardeno-pack tools/pack/PackJson.cpp tools/pack/PackMain.cpp)
-    target_link_libraries(ardeno-pack PRIVATE ardeno_installer_core)
+    target_link_libraries(ardeno-pack PRIVATE ardeno_installer_core ardeno_installer_logic)
     if(WIN32)
         set(PACK_JSON_INCLUDE ${CMAKE_BINARY_DIR}/pack-include)
         file(MAKE_DIRECTORY ${PACK_JSON_INCLUDE})

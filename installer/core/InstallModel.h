@@ -4,14 +4,14 @@
 #include <string_view>
 #include <vector>
 
+#include "installer/core/PackageHeader.h"  // kNoVersionLow
+
 // The installation's own view of what the package header holds: just the
 // fields the installation logic needs, filled by the package reader.
 namespace ardeno::installer {
 
 // A file index of 0xFFFF names no file (icon of a shortcut, of a file type).
 inline constexpr uint16_t kNoFileIndex = 0xFFFF;
-// Low half of a file table version meaning "no version information".
-inline constexpr uint32_t kNoVersionLow = 0xB669FD2E;
 
 // One entry of the file table.
 struct PackagedFile {
@@ -29,7 +29,7 @@ struct PackagedFile {
 enum class ItemKind { kFile, kShortcut, kUrl };
 
 // One item of a folder's item stream.
-struct FolderItem {
+struct TreeItem {
     ItemKind kind = ItemKind::kFile;
     // kFile: the packaged file; kShortcut: the shortcut's target.
     uint16_t fileIndex = 0;
@@ -57,7 +57,7 @@ struct FolderNode {
     std::string path;
     bool common = false;
     std::vector<FolderNode> children;
-    std::vector<FolderItem> items;
+    std::vector<TreeItem> items;
 };
 
 struct Component {

@@ -51,7 +51,7 @@ public:
                 stack.push_back({&child, std::move(path), topLevel && child.name == "%DESKTOP%", 0});
                 continue;
             }
-            for (const FolderItem& item : top.node->items)
+            for (const TreeItem& item : top.node->items)
                 if (!Item(item, top.path, top.node->common, top.desktop)) return false;
             stack.pop_back();
         }
@@ -65,7 +65,7 @@ private:
         return false;
     }
 
-    bool Item(const FolderItem& item, const std::string& folder, bool common, bool desktop) {
+    bool Item(const TreeItem& item, const std::string& folder, bool common, bool desktop) {
         switch (item.kind) {
             case ItemKind::kFile: {
                 if (!Known(item.fileIndex)) return false;

@@ -22,9 +22,13 @@ std::vector<uint8_t> ReadBytes(const fs::path& path) {
 }
 
 size_t Replay(const char* target, void (*body)(const uint8_t*, size_t)) {
-    const fs::path dir = fs::path(ARDENO_TEST_DATA) / ".." / "fuzz" / "regressions" / target;
+    // tests/fuzz/regressions/TARGET, whether or not tests/data exists.
+    const fs::path dir = fs::path(ARDENO_TEST_DATA).parent_path() / "fuzz" / "regressions" / target;
     size_t count = 0;
-    if (!fs::exists(dir)) return 0;
+    if (!fs::is_directory(dir)) {
+        ADD_FAILURE() << "no regressions folder " << dir;
+        return 0;
+    }
     for (const auto& entry : fs::directory_iterator(dir)) {
         if (!entry.is_regular_file() || entry.path().extension() == ".md") continue;
         const std::vector<uint8_t> bytes = ReadBytes(entry.path());

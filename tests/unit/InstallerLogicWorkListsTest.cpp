@@ -17,16 +17,16 @@ public:
     bool FolderExists(const std::string&) override { return false; }
 };
 
-FolderItem File(uint16_t index, uint8_t rule = 0) {
-    FolderItem item;
+TreeItem File(uint16_t index, uint8_t rule = 0) {
+    TreeItem item;
     item.kind = ItemKind::kFile;
     item.fileIndex = index;
     item.replaceRule = rule;
     return item;
 }
 
-FolderItem Shortcut(uint16_t target, const std::string& customName = {}) {
-    FolderItem item;
+TreeItem Shortcut(uint16_t target, const std::string& customName = {}) {
+    TreeItem item;
     item.kind = ItemKind::kShortcut;
     item.fileIndex = target;
     item.customName = customName;
@@ -34,15 +34,15 @@ FolderItem Shortcut(uint16_t target, const std::string& customName = {}) {
     return item;
 }
 
-FolderItem Url(const std::string& name) {
-    FolderItem item;
+TreeItem Url(const std::string& name) {
+    TreeItem item;
     item.kind = ItemKind::kUrl;
     item.url = "http://example.org/";
     item.baseName = name;
     return item;
 }
 
-FolderNode Folder(const std::string& name, std::vector<FolderNode> children, std::vector<FolderItem> items) {
+FolderNode Folder(const std::string& name, std::vector<FolderNode> children, std::vector<TreeItem> items) {
     FolderNode node;
     node.name = name;
     node.children = std::move(children);
@@ -182,7 +182,7 @@ TEST(InstallerLogicWorkLists, PortableTakesFilesOnly) {
 }
 
 TEST(InstallerLogicWorkLists, AnIndexPastTheTableIsADamagedPackage) {
-    for (FolderItem bad : {File(7), Shortcut(9), Url("x")}) {
+    for (TreeItem bad : {File(7), Shortcut(9), Url("x")}) {
         Package s;
         if (bad.kind == ItemKind::kUrl) bad.iconFileIndex = 100;
         s.components[0].root.children[0].children[0].items.push_back(bad);

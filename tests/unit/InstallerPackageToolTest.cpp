@@ -54,6 +54,8 @@ TEST(InstallerPackageTool, ExampleBuildsDumpsAndExtracts) {
     EXPECT_EQ("newer", dump["components"][0]["folders"][0]["items"][0]["replace"]);
     EXPECT_EQ("Ardeno.exe", dump["fileTypes"][0]["verbs"][0]["program"]);
     EXPECT_EQ("00484b45595f43555252454e545f55534552", dump["registryScript"].get<std::string>().substr(0, 36));
+    // The script as the installer's interpreter reads it.
+    EXPECT_EQ("key HKEY_CURRENT_USER\\Software\\Ardeno", dump["registryOperations"][0]);
 
     r = RunPack(work, "extract '" + setup + "' '" + work + "/out'");
     ASSERT_EQ(0, r.status) << r.err;

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "installer/core/ItemStream.h"
+#include "installer/core/RegistryScript.h"
 #include "platform/File.h"
 
 namespace ardeno::pack {
@@ -475,6 +476,11 @@ ojson HeaderToJson(const PackageHeader& h) {
                      {"allDrives", h.portable.allDrives},
                      {"folder", FromLatin1(h.portable.defaultFolder)}};
     j["registryScript"] = Hex(h.registryScript.data(), h.registryScript.size());
+    // What the script does, as the installer's interpreter reads it.
+    ojson operations = ojson::array();
+    const std::string_view script(reinterpret_cast<const char*>(h.registryScript.data()), h.registryScript.size());
+    for (const std::string& line : DescribeRegistryScript(script)) operations.push_back(FromLatin1(line));
+    j["registryOperations"] = operations;
     ojson types = ojson::array();
     for (const TFileType& t : h.fileTypes) {
         ojson verbs = ojson::array();
