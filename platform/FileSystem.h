@@ -46,4 +46,9 @@ bool FileCreationTime(const std::string& pathUtf8, int64_t& fileTime);
 // call may change it.
 std::string LastErrorText();
 
+#ifdef _WIN32
+// The system's text for a Win32 error code.
+std::string SystemErrorText(unsigned long error);
+#endif
+
 }  // namespace ardeno

@@ -84,7 +84,10 @@ bool FileCreationTime(const std::string& pathUtf8, int64_t& fileTime) {
 }
 
 std::string LastErrorText() {
-    DWORD error = GetLastError();
+    return SystemErrorText(GetLastError());
+}
+
+std::string SystemErrorText(unsigned long error) {
     wchar_t* buffer = nullptr;
     DWORD length =
         FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,

@@ -24,4 +24,20 @@ bool Utf8PathToWin32(std::string_view pathUtf8, std::wstring& path) {
     return true;
 }
 
+std::wstring RunningProgramPath() {
+    // The buffer grows until the whole path fits: a program installed deeper
+    // than MAX_PATH still finds its own file.
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) return {};
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        if (path.size() >= 32768) return {};
+        path.resize(path.size() * 2);
+    }
+}
+
 }  // namespace ardeno

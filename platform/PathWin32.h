@@ -11,4 +11,8 @@ namespace ardeno {
 // no path (empty, a NUL, invalid UTF-8).
 bool Utf8PathToWin32(std::string_view pathUtf8, std::wstring& path);
 
+// The running program's own file, whatever its length; empty when the
+// system cannot say.
+std::wstring RunningProgramPath();
+
 }  // namespace ardeno

@@ -4,22 +4,6 @@
 
 namespace ardeno::winui {
 
-std::wstring RunningProgramPath() {
-    // The buffer grows until the whole path fits: a program installed deeper
-    // than MAX_PATH still finds its own file.
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) return {};
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        if (path.size() >= 32768) return {};
-        path.resize(path.size() * 2);
-    }
-}
-
 HICON MakeDrawnIcon(int size, const std::function<void(HDC, const RECT&)>& shape,
                     const std::function<void(HDC, const RECT&)>& picture) {
     if (size < 8) return nullptr;

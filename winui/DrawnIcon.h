@@ -5,10 +5,11 @@
 #include <functional>
 #include <string>
 
+#include "platform/PathWin32.h"
+
 namespace ardeno::winui {
 
-// The path of the running program, however long; empty when unknown.
-std::wstring RunningProgramPath();
+using ardeno::RunningProgramPath;
 
 // An icon of `size` pixels: `shape` fills with black what the icon covers
 // (drawn on white), `picture` draws the icon itself (on black). The caller

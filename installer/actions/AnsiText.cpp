@@ -46,20 +46,4 @@ std::string Narrow(std::wstring_view wide) {
     return utf8;
 }
 
-std::string SystemErrorText(unsigned long error) {
-    wchar_t* buffer = nullptr;
-    DWORD length =
-        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                       nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::string text;
-    if (length != 0 && buffer != nullptr) {
-        while (length > 0 && (buffer[length - 1] == L'\r' || buffer[length - 1] == L'\n' || buffer[length - 1] == L' '))
-            --length;
-        text = Narrow(std::wstring_view(buffer, length));
-    }
-    if (buffer != nullptr) LocalFree(buffer);
-    if (text.empty()) text = "error " + std::to_string(error);
-    return text;
-}
-
 }  // namespace ardeno::installer

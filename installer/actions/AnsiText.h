@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/FileSystem.h"
+
 namespace ardeno::installer {
 
 std::wstring AnsiToWide(std::string_view bytes);
@@ -17,7 +19,6 @@ std::string Utf8ToAnsi(std::string_view utf8);
 std::wstring Wide(std::string_view utf8);
 std::string Narrow(std::wstring_view wide);
 
-// The system's text for a Win32 error code, without the trailing line break.
-std::string SystemErrorText(unsigned long error);
+using ardeno::SystemErrorText;
 
 }  // namespace ardeno::installer

@@ -3,20 +3,12 @@
 #include <windows.h>
 
 #include "installer/actions/AnsiText.h"
+#include "platform/PathWin32.h"
 
 namespace ardeno::installer {
 
 std::string OwnProgramPath() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) return {};
-        if (length < path.size()) {
-            path.resize(length);
-            return Narrow(path);
-        }
-        path.resize(path.size() * 2);
-    }
+    return Narrow(RunningProgramPath());
 }
 
 SelfRemovalResult RemoveInstallerFiles(SupportLibrary& library, TempFolder& temp, const std::string& programUtf8,
