@@ -9,45 +9,11 @@
 set -euo pipefail
 PLAYER=$(realpath "$1")
 DRIVER=$(realpath "$2")
-ROOT=$(cd "$(dirname "$0")/../.." && pwd)
-NATIVE=$ROOT/build/native/bin
-for tool in ardeno-fixture ardeno-cli; do
-    [ -x "$NATIVE/$tool" ] || { echo "FAIL: $NATIVE/$tool is missing (build the native tools first: make native)"; exit 1; }
-done
-. "$ROOT/scripts/wine-env.sh"
-wine_start
-export DISPLAY=$(cat "$ARDENO_WINE_DIR/display")
-BIN=$(dirname "$PLAYER")
-INI=$BIN/Ardeno.ini
-WORK=$ROOT/build/e2e/player
-ARTIFACTS=$ROOT/build/artifacts
-RUN="$ROOT/scripts/wine-run.sh"
-mkdir -p "$ARTIFACTS"
-rm -rf "$WORK"
-mkdir -p "$WORK"
-winpath() { echo "Z:${1//\//\\}"; }
-
-fail() { echo "FAIL: $*"; exit 1; }
-player_pid=
-# The player runs as the child of wine-run.sh: both go.
-stop_player() {
-    [ -n "$player_pid" ] || return 0
-    kill $(pgrep -P "$player_pid") "$player_pid" 2>/dev/null || true
-    wait "$player_pid" 2>/dev/null || true
-    player_pid=
-}
-cleanup() {
-    stop_player
-    # A settings file of someone's own runs comes back.
-    rm -f "$INI"
-    [ -f "$WORK/Ardeno.ini.kept" ] && mv "$WORK/Ardeno.ini.kept" "$INI" || true
-}
-[ -f "$INI" ] && cp "$INI" "$WORK/Ardeno.ini.kept"
-trap cleanup EXIT
+E2E=player
+. "$(dirname "$0")/player-driver.sh"
 
 # The recordings: two to chain (a.avi made first, so listed first) and a
 # 1280 x 1024 one of 30 frames per second (rate / scale).
-FIX=$NATIVE/ardeno-fixture
 $FIX avi "$WORK/a.avi" --width 320 --height 240 --frames 30 --scene moving --motion-start 12 --scale 10 --rate 100
 sleep 0.05
 $FIX avi "$WORK/b.avi" --width 320 --height 240 --frames 40 --scene moving --scale 10 --rate 100
@@ -58,35 +24,6 @@ $FIX avi "$WORK/wide.avi" --width 1280 --height 1024 --frames 90 --scene moving 
 "$WINE64" reg add 'HKCU\Software\Wine\AppDefaults\Ardeno.exe\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1 || true
 "$WINE64" reg add 'HKCU\Software\Wine\AppDefaults\Ardeno.exe\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
 
-start_player() {  # recordings...
-    local args=()
-    for f in "$@"; do args+=("$(winpath "$f")"); done
-    "$RUN" "$DRIVER" player expect-none >/dev/null || fail "a player from before is still open"
-    (cd "$WORK" && exec "$RUN" "$PLAYER" "${args[@]}") &
-    player_pid=$!
-}
-# windriver player STEP...: the log keeps what it printed.
-drive() {  # log steps...
-    local log=$WORK/$1.log
-    shift
-    if ! "$RUN" "$DRIVER" player "$@" | tr -d '\r' >>"$log"; then
-        cat "$log"
-        fail "windriver: $(tail -n 1 "$log")"
-    fi
-}
-ended() {
-    wait "$player_pid" || true
-    player_pid=
-}
-# The rectangle windriver printed last for `what`, as import's crop.
-screenshot() {  # log what name
-    local rect
-    rect=$(awk -v w="$2" '$1=="rect" && $2==w {r=$5"x"$6"+"$3"+"$4} END {print r}' "$WORK/$1.log")
-    [ -n "$rect" ] || fail "no $2 rectangle in $1.log"
-    sleep 0.4  # the window paints what the last step changed
-    import -display "$DISPLAY" -window root -crop "$rect" +repage "$ARTIFACTS/$3" || fail "screenshot $3"
-    echo "screenshot: build/artifacts/$3"
-}
 # The bottom 16 rows of a 320 x 240 frame shown at zoom 100 (centred in the
 # picture): "burnt" when black with white text in it, as the timestamp is.
 timestamp_band() {  # log
