@@ -83,21 +83,21 @@ void AppendBlock(std::vector<uint8_t>& out, const std::vector<uint8_t>& value, i
     out.insert(out.end(), packed.begin(), packed.begin() + static_cast<ptrdiff_t>(packedSize));
 }
 
-std::vector<std::vector<uint8_t>> WritePackage(const PackageSpec& spec) {
-    const PackageHeader& h = spec.header;
-    const int level = spec.compressionLevel;
+std::vector<std::vector<uint8_t>> WritePackage(const PackageContents& contents) {
+    const PackageHeader& h = contents.header;
+    const int level = contents.compressionLevel;
     std::vector<uint8_t> out;
-    if (spec.starter.empty()) {
+    if (contents.starter.empty()) {
         const char mark[] = "Ardeno setup package";
         out.assign(kPrefixSize, 0);
         std::memcpy(out.data(), mark, sizeof mark - 1);
     } else {
-        if (spec.starter.size() < kPrefixSize) throw PackageError("The starter program is too short.");
-        out = spec.starter;
+        if (contents.starter.size() < kPrefixSize) throw PackageError("The starter program is too short.");
+        out = contents.starter;
     }
     const size_t dataOffset = out.size();
     PatchU32(out, kDataOffsetPosition, static_cast<uint32_t>(dataOffset));
-    PutU32(out, static_cast<uint32_t>(spec.volumeSize));
+    PutU32(out, static_cast<uint32_t>(contents.volumeSize));
 
     AppendBlock(out, Bytes(JoinLines(h.texts)), level);
     std::string settings;
@@ -130,15 +130,15 @@ std::vector<std::vector<uint8_t>> WritePackage(const PackageSpec& spec) {
         if (field == kBackgroundPicture && !h.hasBackground) continue;
         const std::string& name = h.Setting(field);
         if (name.empty()) continue;
-        if (nextInline >= spec.inlineFiles.size()) throw PackageError("No content is given for " + name + ".");
-        const PackedFile& file = spec.inlineFiles[nextInline++];
+        if (nextInline >= contents.inlineFiles.size()) throw PackageError("No content is given for " + name + ".");
+        const PackedFile& file = contents.inlineFiles[nextInline++];
         AppendBlock(out, file.content, level);
         table.push_back(&file);
         tableNames.push_back(name);
     }
-    if (nextInline != spec.inlineFiles.size()) throw PackageError("More inline files are given than fields name.");
+    if (nextInline != contents.inlineFiles.size()) throw PackageError("More inline files are given than fields name.");
     const size_t inlineCount = table.size();
-    for (const PackedFile& file : spec.files) {
+    for (const PackedFile& file : contents.files) {
         table.push_back(&file);
         tableNames.push_back(file.name);
     }
@@ -215,7 +215,7 @@ std::vector<std::vector<uint8_t>> WritePackage(const PackageSpec& spec) {
         for (const std::string& text : h.update.refusedTexts) AppendBlock(out, Bytes(text), level);
     }
 
-    const uint64_t volumeSize = spec.volumeSize > 0 ? static_cast<uint64_t>(spec.volumeSize) : 0;
+    const uint64_t volumeSize = contents.volumeSize > 0 ? static_cast<uint64_t>(contents.volumeSize) : 0;
     if (volumeSize > 0 && out.size() > volumeSize) {
         throw PackageError("The header takes " + std::to_string(out.size()) +
                            " bytes and does not fit in the first volume.");
@@ -240,9 +240,9 @@ std::vector<std::vector<uint8_t>> WritePackage(const PackageSpec& spec) {
         PatchU32(out, at + 4, static_cast<uint32_t>(bytes.size()));
         out.insert(out.end(), bytes.begin(), bytes.end());
     };
-    if (h.net.flags != 0) storeRaw(spec.netRedistributable, netAt);
-    for (size_t i = 0; i < prerequisiteAt.size() && i < spec.prerequisiteInstallers.size(); ++i) {
-        storeRaw(spec.prerequisiteInstallers[i], prerequisiteAt[i]);
+    if (h.net.flags != 0) storeRaw(contents.netRedistributable, netAt);
+    for (size_t i = 0; i < prerequisiteAt.size() && i < contents.prerequisiteInstallers.size(); ++i) {
+        storeRaw(contents.prerequisiteInstallers[i], prerequisiteAt[i]);
     }
     checkedOffset();
 

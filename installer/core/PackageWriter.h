@@ -19,7 +19,7 @@ struct PackedFile {
 // The writer fills header.files, the record offsets and the stored
 // installers' offsets and sizes itself; it does not judge the content, so
 // tests can build damaged packages with it.
-struct PackageSpec {
+struct PackageContents {
     PackageHeader header;  // header.files and header.inlineCount are ignored
     // Content of the files that the non-empty settings fields 8, 9, 10, 11
     // (and 15 with a background) name, in that order; names are taken from
@@ -39,9 +39,9 @@ struct PackageSpec {
 };
 
 // The package's volumes, the first being the package file itself. Throws
-// PackageError when the spec cannot be written (a header that does not fit
+// PackageError when the contents cannot be written (a header that does not fit
 // in the first volume, too many components, a name too long).
-std::vector<std::vector<uint8_t>> WritePackage(const PackageSpec& spec);
+std::vector<std::vector<uint8_t>> WritePackage(const PackageContents& contents);
 
 // One compressed block (i32 length, zlib stream); empty bytes give length 0.
 void AppendBlock(std::vector<uint8_t>& out, const std::vector<uint8_t>& value, int level = 6);

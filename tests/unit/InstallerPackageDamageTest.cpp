@@ -12,12 +12,12 @@
 #include "installer/core/PackageNames.h"
 #include "installer/core/PackageStreams.h"
 #include "installer/core/PackageWriter.h"
-#include "tests/unit/InstallerPackageSpec.h"
+#include "tests/unit/InstallerPackageContents.h"
 
 namespace ardeno::installer {
 namespace {
 
-using package_test::SampleSpec;
+using package_test::SampleContents;
 
 const std::string kPath = "D:\\setup.exe";
 
@@ -45,8 +45,8 @@ std::string ReadEverything(const std::vector<uint8_t>& bytes) {
     return {};
 }
 
-std::string ReadSpec(const PackageSpec& spec) {
-    return ReadEverything(WritePackage(spec).at(0));
+std::string ReadContents(const PackageContents& contents) {
+    return ReadEverything(WritePackage(contents).at(0));
 }
 
 void ExpectDamaged(const std::string& error, const std::string& detail = "") {
@@ -73,11 +73,11 @@ size_t HeaderEnd(const std::vector<uint8_t>& bytes) {
 // The sample with small files, so that reading everything once per damaged
 // copy stays quick.
 std::vector<uint8_t> SmallSample() {
-    PackageSpec spec = SampleSpec();
-    spec.files[0].content.resize(3000);
-    spec.files[1].content.resize(2000);
-    spec.netRedistributable.resize(100);
-    return WritePackage(spec).at(0);
+    PackageContents contents = SampleContents();
+    contents.files[0].content.resize(3000);
+    contents.files[1].content.resize(2000);
+    contents.netRedistributable.resize(100);
+    return WritePackage(contents).at(0);
 }
 
 TEST(InstallerPackageDamage, EveryTruncationIsAnError) {
@@ -108,7 +108,7 @@ TEST(InstallerPackageDamage, AnyChangedHeaderByteIsReadOrRefusedCleanly) {
 }
 
 TEST(InstallerPackageDamage, BlockLengthsAndCompressedData) {
-    std::vector<uint8_t> bytes = WritePackage(SampleSpec()).at(0);
+    std::vector<uint8_t> bytes = WritePackage(SampleContents()).at(0);
     const size_t textsAt = 148 + 4;
     const uint32_t textsLength = bytes[textsAt] | bytes[textsAt + 1] << 8;
     for (const uint32_t length : {0x7FFFFFFFu, static_cast<uint32_t>(bytes.size()), textsLength + 1}) {
@@ -145,9 +145,9 @@ TEST(InstallerPackageDamage, BlockLengthsAndCompressedData) {
 }
 
 TEST(InstallerPackageDamage, SizeOrCrcThatDoesNotMatchTheTable) {
-    const PackageSpec spec = SampleSpec();
-    const std::vector<uint8_t> bytes = WritePackage(spec).at(0);
-    const uint32_t crc = Crc32(0, spec.files[1].content.data(), spec.files[1].content.size());
+    const PackageContents contents = SampleContents();
+    const std::vector<uint8_t> bytes = WritePackage(contents).at(0);
+    const uint32_t crc = Crc32(0, contents.files[1].content.data(), contents.files[1].content.size());
     const size_t crcAt = Find(bytes, crc, 148);
     ASSERT_LT(crcAt, bytes.size());
     std::vector<uint8_t> damaged = bytes;
@@ -160,7 +160,7 @@ TEST(InstallerPackageDamage, SizeOrCrcThatDoesNotMatchTheTable) {
     ExpectDamaged(ReadEverything(damaged), "Ostel.exe is not the 20001 bytes");
 
     // An inline file whose content does not match its entry.
-    const uint32_t readmeCrc = Crc32(0, spec.inlineFiles[0].content.data(), spec.inlineFiles[0].content.size());
+    const uint32_t readmeCrc = Crc32(0, contents.inlineFiles[0].content.data(), contents.inlineFiles[0].content.size());
     damaged = bytes;
     damaged[Find(bytes, readmeCrc, 148)] ^= 1;
     ExpectDamaged(ReadEverything(damaged), "readme.txt does not match its file table entry");
@@ -168,23 +168,23 @@ TEST(InstallerPackageDamage, SizeOrCrcThatDoesNotMatchTheTable) {
 
 TEST(InstallerPackageDamage, IndexesPastTheTableOrTheCount) {
     const size_t fileCount = 9;
-    std::vector<std::pair<const char*, std::function<void(PackageSpec&)>>> cases = {
-        {"requires component 2 of 2", [](PackageSpec& s) { s.header.components[1].required = {2}; }},
+    std::vector<std::pair<const char*, std::function<void(PackageContents&)>>> cases = {
+        {"requires component 2 of 2", [](PackageContents& s) { s.header.components[1].required = {2}; }},
         {"file index 9 is past the 9",
-         [](PackageSpec& s) {
+         [](PackageContents& s) {
              s.header.components[0].root.children[0].items.push_back(TCopyData{0x80, fileCount});
          }},
         {"file index 9",
-         [](PackageSpec& s) {
+         [](PackageContents& s) {
              s.header.components[0].root.children[1].items.push_back(
                  TShortcutData{0x40, fileCount, "", "", "", 0, kNoFile});
          }},
-        {"file index 9", [](PackageSpec& s) { s.header.fileTypes[0].iconFile = fileCount; }},
-        {"file index 9", [](PackageSpec& s) { s.header.fileTypes[0].verbs[0].program = fileCount; }},
-        {"run at the end names file 9", [](PackageSpec& s) { s.header.finish.program = fileCount; }},
-        {"uninstall names file 9", [](PackageSpec& s) { s.header.uninstall.program = fileCount; }},
+        {"file index 9", [](PackageContents& s) { s.header.fileTypes[0].iconFile = fileCount; }},
+        {"file index 9", [](PackageContents& s) { s.header.fileTypes[0].verbs[0].program = fileCount; }},
+        {"run at the end names file 9", [](PackageContents& s) { s.header.finish.program = fileCount; }},
+        {"uninstall names file 9", [](PackageContents& s) { s.header.uninstall.program = fileCount; }},
         {"lacks the uninstaller",
-         [](PackageSpec& s) {
+         [](PackageContents& s) {
              s.header.settings = {};
              s.inlineFiles.clear();
              s.files.resize(1);
@@ -196,9 +196,9 @@ TEST(InstallerPackageDamage, IndexesPastTheTableOrTheCount) {
     };
     for (auto& [detail, damage] : cases) {
         SCOPED_TRACE(detail);
-        PackageSpec spec = SampleSpec();
-        damage(spec);
-        ExpectDamaged(ReadSpec(spec), detail);
+        PackageContents contents = SampleContents();
+        damage(contents);
+        ExpectDamaged(ReadContents(contents), detail);
     }
 }
 
@@ -207,9 +207,9 @@ TEST(InstallerPackageDamage, NamesThatLeaveTheirFolderAreRefused) {
                              "a\x01.txt", "x?.txt", "", "  "}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(IsSafeName(name));
-        PackageSpec spec = SampleSpec();
-        spec.files[1].name = name;
-        ExpectDamaged(ReadSpec(spec), std::string(name).empty() ? "file name" : "is not allowed");
+        PackageContents contents = SampleContents();
+        contents.files[1].name = name;
+        ExpectDamaged(ReadContents(contents), std::string(name).empty() ? "file name" : "is not allowed");
     }
     for (const char* name : {"a..b.txt", "COM10", "console.exe", "LPT0", "...x"}) EXPECT_TRUE(IsSafeName(name)) << name;
 
@@ -217,37 +217,37 @@ TEST(InstallerPackageDamage, NamesThatLeaveTheirFolderAreRefused) {
                             "%APP FOLDER%", "%APPFOLDER%\\a\\\\b", "%APPFOLDER%\\aux"}) {
         SCOPED_TRACE(top);
         EXPECT_FALSE(IsSafeTopFolder(top));
-        PackageSpec spec = SampleSpec();
-        spec.header.components[0].root.children[0].name = top;
-        ExpectDamaged(ReadSpec(spec), "is not allowed");
+        PackageContents contents = SampleContents();
+        contents.header.components[0].root.children[0].name = top;
+        ExpectDamaged(ReadContents(contents), "is not allowed");
     }
     EXPECT_TRUE(IsSafeTopFolder("%APPDATA%\\Ardeno\\Logs"));
 
-    PackageSpec spec = SampleSpec();
-    spec.header.components[0].root.children[0].children[0].name = "..";
-    ExpectDamaged(ReadSpec(spec), "folder name \"..\"");
-    spec = SampleSpec();
-    spec.header.settings[kReadmeFile - 1] = "..\\readme.txt";
-    ExpectDamaged(ReadSpec(spec), "is not allowed");
-    spec = SampleSpec();
-    std::get<TShortcutData>(spec.header.components[0].root.children[1].items[0]).customName = "..\\..\\x.lnk";
-    ExpectDamaged(ReadSpec(spec), "is not a plain file name");
+    PackageContents contents = SampleContents();
+    contents.header.components[0].root.children[0].children[0].name = "..";
+    ExpectDamaged(ReadContents(contents), "folder name \"..\"");
+    contents = SampleContents();
+    contents.header.settings[kReadmeFile - 1] = "..\\readme.txt";
+    ExpectDamaged(ReadContents(contents), "is not allowed");
+    contents = SampleContents();
+    std::get<TShortcutData>(contents.header.components[0].root.children[1].items[0]).customName = "..\\..\\x.lnk";
+    ExpectDamaged(ReadContents(contents), "is not a plain file name");
 }
 
 TEST(InstallerPackageDamage, DeepTreesAndWildCounts) {
-    PackageSpec spec = SampleSpec();
-    TComponentFolder* folder = &spec.header.components[0].root.children[0];
+    PackageContents contents = SampleContents();
+    TComponentFolder* folder = &contents.header.components[0].root.children[0];
     for (int depth = 0; depth < 40; ++depth) {
         folder->children.push_back(package_test::Folder("d"));
         folder = &folder->children.back();
     }
-    ExpectDamaged(ReadSpec(spec), "nested too deeply");
+    ExpectDamaged(ReadContents(contents), "nested too deeply");
 
     // A prerequisite count of two billion ends at the end of the data.
-    spec = SampleSpec();
-    spec.header.prerequisites.clear();
-    spec.prerequisiteInstallers.clear();
-    std::vector<uint8_t> bytes = WritePackage(spec).at(0);
+    contents = SampleContents();
+    contents.header.prerequisites.clear();
+    contents.prerequisiteInstallers.clear();
+    std::vector<uint8_t> bytes = WritePackage(contents).at(0);
     MemoryPackageFiles files;
     files.files[kPath] = bytes;
     PackageReader reader(files);

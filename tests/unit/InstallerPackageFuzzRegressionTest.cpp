@@ -9,7 +9,7 @@
 
 #include "installer/core/PackageWriter.h"
 #include "tests/fuzz/FuzzInstallerBodies.h"
-#include "tests/unit/InstallerPackageSpec.h"
+#include "tests/unit/InstallerPackageContents.h"
 
 namespace fs = std::filesystem;
 
@@ -37,16 +37,16 @@ TEST(InstallerPackageFuzzRegression, PastFindingsRunClean) {
 // volumes laid end to end as the target takes them.
 TEST(InstallerPackageFuzzRegression, BodiesOverWriterPackages) {
     using namespace ardeno::installer;
-    PackageSpec spec = package_test::SampleSpec();
-    spec.volumeSize = 4096;
+    PackageContents contents = package_test::SampleContents();
+    contents.volumeSize = 4096;
     std::vector<uint8_t> joined;
-    for (const auto& volume : WritePackage(spec)) joined.insert(joined.end(), volume.begin(), volume.end());
+    for (const auto& volume : WritePackage(contents)) joined.insert(joined.end(), volume.begin(), volume.end());
     for (size_t cut = joined.size(); cut > 0; cut = cut * 7 / 8) ardeno::FuzzPackageHeader(joined.data(), cut);
 
-    std::vector<uint8_t> items = EncodeItemStream(spec.header.components[0].root.children[1].items);
+    std::vector<uint8_t> items = EncodeItemStream(contents.header.components[0].root.children[1].items);
     items.insert(items.begin(), 9);
     ardeno::FuzzItemStream(items.data(), items.size());
-    std::vector<uint8_t> types = EncodeFileTypes(spec.header.fileTypes);
+    std::vector<uint8_t> types = EncodeFileTypes(contents.header.fileTypes);
     types.insert(types.begin(), 9);
     ardeno::FuzzFileTypes(types.data(), types.size());
 }

@@ -10,13 +10,13 @@
 #include "installer/core/PackageError.h"
 #include "installer/core/PackageStreams.h"
 #include "installer/core/PackageWriter.h"
-#include "tests/unit/InstallerPackageSpec.h"
+#include "tests/unit/InstallerPackageContents.h"
 
 namespace ardeno::installer {
 namespace {
 
 using package_test::Pattern;
-using package_test::SampleSpec;
+using package_test::SampleContents;
 
 const std::string kPath = "C:\\Setup\\app.exe";
 
@@ -50,16 +50,16 @@ std::vector<uint8_t> Extract(MemoryPackageFiles& files, const PackageHeader& hea
 }
 
 TEST(InstallerPackageRoundTrip, EveryHeaderFieldAndFileComesBack) {
-    const PackageSpec spec = SampleSpec();
-    const auto volumes = WritePackage(spec);
+    const PackageContents contents = SampleContents();
+    const auto volumes = WritePackage(contents);
     ASSERT_EQ(1u, volumes.size());
     MemoryPackageFiles files = Store(volumes);
     std::vector<Inline> inlined;
     const PackageHeader h = ReadBack(files, &inlined);
 
-    EXPECT_EQ(spec.header.texts, h.texts);
-    EXPECT_EQ(spec.header.settings, h.settings);
-    EXPECT_EQ(spec.header.reserved, h.reserved);
+    EXPECT_EQ(contents.header.texts, h.texts);
+    EXPECT_EQ(contents.header.settings, h.settings);
+    EXPECT_EQ(contents.header.reserved, h.reserved);
     EXPECT_TRUE(h.advanced);
     EXPECT_FALSE(h.gradient);
     EXPECT_EQ("Tahoma", h.font.name);
@@ -77,7 +77,7 @@ TEST(InstallerPackageRoundTrip, EveryHeaderFieldAndFileComesBack) {
     ASSERT_EQ(3u, inlined.size());
     EXPECT_EQ(kReadmeFile, inlined[0].field);
     EXPECT_EQ("readme.txt", inlined[0].name);
-    EXPECT_EQ(spec.inlineFiles[1].content, inlined[1].content);
+    EXPECT_EQ(contents.inlineFiles[1].content, inlined[1].content);
     EXPECT_EQ(kBackgroundPicture, inlined[2].field);
     EXPECT_EQ(3u, h.inlineCount);
     ASSERT_EQ(9u, h.files.size());
@@ -92,7 +92,7 @@ TEST(InstallerPackageRoundTrip, EveryHeaderFieldAndFileComesBack) {
     EXPECT_EQ(70000u, h.files[3].size);
     for (size_t i = 3; i < h.files.size(); ++i) {
         SCOPED_TRACE(h.files[i].name);
-        EXPECT_EQ(spec.files[i - 3].content, Extract(files, h, i));
+        EXPECT_EQ(contents.files[i - 3].content, Extract(files, h, i));
     }
 
     ASSERT_EQ(2u, h.components.size());
@@ -133,7 +133,7 @@ TEST(InstallerPackageRoundTrip, EveryHeaderFieldAndFileComesBack) {
     EXPECT_EQ(2, h.portable.markerRule);
     EXPECT_TRUE(h.portable.allDrives);
     EXPECT_EQ("Ardeno", h.portable.defaultFolder);
-    EXPECT_EQ(spec.header.registryScript, h.registryScript);
+    EXPECT_EQ(contents.header.registryScript, h.registryScript);
     ASSERT_EQ(2u, h.fileTypes.size());
     EXPECT_EQ(".avi -> Ardeno recording (open, print)", FileTypeListing(h.fileTypes[0]));
     EXPECT_EQ(".m4v -> Stream", FileTypeListing(h.fileTypes[1]));
@@ -152,8 +152,8 @@ TEST(InstallerPackageRoundTrip, EveryHeaderFieldAndFileComesBack) {
     VectorSink net, runtime;
     CopyRaw(reader, h.net.offset, h.net.size, net);
     CopyRaw(reader, h.prerequisites[0].offset, h.prerequisites[0].size, runtime);
-    EXPECT_EQ(spec.netRedistributable, net.bytes);
-    EXPECT_EQ(spec.prerequisiteInstallers[0], runtime.bytes);
+    EXPECT_EQ(contents.netRedistributable, net.bytes);
+    EXPECT_EQ(contents.prerequisiteInstallers[0], runtime.bytes);
 
     EXPECT_EQ(6, h.finish.flags);
     EXPECT_EQ(3, h.finish.program);
@@ -170,15 +170,15 @@ TEST(InstallerPackageRoundTrip, EveryHeaderFieldAndFileComesBack) {
 }
 
 TEST(InstallerPackageRoundTrip, SmallestPackageAndOptionalFieldsLeftOut) {
-    PackageSpec spec;
-    spec.header.settings[kProductName - 1] = "Tool";
-    spec.header.settings[kBackgroundPicture - 1] = "ignored.bmp";  // no background: not taken
-    spec.files = {{"UnVantle.exe", {1}}, {"UnVantleV.exe", {2}}};
+    PackageContents contents;
+    contents.header.settings[kProductName - 1] = "Tool";
+    contents.header.settings[kBackgroundPicture - 1] = "ignored.bmp";  // no background: not taken
+    contents.files = {{"UnVantle.exe", {1}}, {"UnVantleV.exe", {2}}};
     TComponentData only;
     only.name = "Only";
     only.description = "";
-    spec.header.components = {only};
-    MemoryPackageFiles files = Store(WritePackage(spec));
+    contents.header.components = {only};
+    MemoryPackageFiles files = Store(WritePackage(contents));
     std::vector<Inline> inlined;
     const PackageHeader h = ReadBack(files, &inlined);
     EXPECT_TRUE(inlined.empty());
@@ -199,8 +199,8 @@ TEST(InstallerPackageRoundTrip, SmallestPackageAndOptionalFieldsLeftOut) {
 }
 
 TEST(InstallerPackageRoundTrip, ManyComponentsAndDeepFolders) {
-    PackageSpec spec;
-    spec.files = {{"a.dll", {1, 2, 3}}, {"UnVantle.exe", {1}}, {"UnVantleV.exe", {2}}};
+    PackageContents contents;
+    contents.files = {{"a.dll", {1, 2, 3}}, {"UnVantle.exe", {1}}, {"UnVantleV.exe", {2}}};
     for (int c = 0; c < 255; ++c) {
         TComponentData component;
         component.name = "C" + std::to_string(c);
@@ -215,9 +215,9 @@ TEST(InstallerPackageRoundTrip, ManyComponentsAndDeepFolders) {
         }
         folder->items = {TCopyData{0x80, 0}};
         component.root.children = {top};
-        spec.header.components.push_back(component);
+        contents.header.components.push_back(component);
     }
-    MemoryPackageFiles files = Store(WritePackage(spec));
+    MemoryPackageFiles files = Store(WritePackage(contents));
     const PackageHeader h = ReadBack(files);
     ASSERT_EQ(255u, h.components.size());
     EXPECT_EQ((std::vector<uint8_t>{253, 0}), h.components[254].required);
@@ -233,10 +233,10 @@ TEST(InstallerPackageRoundTrip, ManyComponentsAndDeepFolders) {
 }
 
 TEST(InstallerPackageVolumes, RecordsCrossFourKibVolumesAndBigFilesStream) {
-    PackageSpec spec = SampleSpec();
-    spec.volumeSize = 4096;
-    spec.files.insert(spec.files.begin() + 3, {"big.bin", Pattern(1200000, 9, true)});
-    const auto volumes = WritePackage(spec);
+    PackageContents contents = SampleContents();
+    contents.volumeSize = 4096;
+    contents.files.insert(contents.files.begin() + 3, {"big.bin", Pattern(1200000, 9, true)});
+    const auto volumes = WritePackage(contents);
     ASSERT_GT(volumes.size(), 290u);
     for (size_t v = 0; v + 1 < volumes.size(); ++v) ASSERT_EQ(4096u, volumes[v].size());
     MemoryPackageFiles files = Store(volumes);
@@ -252,31 +252,31 @@ TEST(InstallerPackageVolumes, RecordsCrossFourKibVolumesAndBigFilesStream) {
             EXPECT_LE(n, 65536u);
             progressed += n;
         });
-        EXPECT_EQ(spec.files[i - h.inlineCount].content, sink.bytes);
+        EXPECT_EQ(contents.files[i - h.inlineCount].content, sink.bytes);
         EXPECT_EQ(sink.bytes.size(), progressed);
     }
     EXPECT_GT(reader.CurrentVolume(), 290u);
     VectorSink net;
     CopyRaw(reader, h.net.offset, h.net.size, net);
-    EXPECT_EQ(spec.netRedistributable, net.bytes);
+    EXPECT_EQ(contents.netRedistributable, net.bytes);
 }
 
 // A record that starts ten bytes before a volume's end goes on at byte 0 of
 // the next; a record length is never split.
 TEST(InstallerPackageVolumes, RecordStartingTenBytesBeforeTheEnd) {
-    PackageSpec spec;
-    spec.files = {
+    PackageContents contents;
+    contents.files = {
         {"pad.bin", {}}, {"edge.bin", Pattern(5000, 10, true)}, {"UnVantle.exe", {1}}, {"UnVantleV.exe", {2}}};
     // Search the pad size whose second record starts at 4086; random bytes
     // grow their record by about as many bytes.
-    spec.volumeSize = 4096;
-    MemoryPackageFiles first = Store(WritePackage(spec));
+    contents.volumeSize = 4096;
+    MemoryPackageFiles first = Store(WritePackage(contents));
     const int32_t start = ReadBack(first).files[0].offset;
     ASSERT_LT(start, 4000);
     bool found = false;
     for (size_t pad = static_cast<size_t>(std::max(1, 4086 - start - 4 - 60)); pad < 4096 && !found; ++pad) {
-        spec.files[0].content = Pattern(pad, 11, true);
-        const auto volumes = WritePackage(spec);
+        contents.files[0].content = Pattern(pad, 11, true);
+        const auto volumes = WritePackage(contents);
         MemoryPackageFiles files = Store(volumes);
         const PackageHeader h = ReadBack(files);
         if (h.files[1].offset != 4086) continue;
@@ -293,9 +293,9 @@ TEST(InstallerPackageVolumes, VolumeNamesAndMissingVolumes) {
     EXPECT_EQ("C:\\Setup\\app.1000", VolumePath(kPath, 1000));
     EXPECT_EQ("C:\\v1.0\\setup.012", VolumePath("C:\\v1.0\\setup", 12));
 
-    PackageSpec spec = SampleSpec();
-    spec.volumeSize = 4096;
-    auto volumes = WritePackage(spec);
+    PackageContents contents = SampleContents();
+    contents.volumeSize = 4096;
+    auto volumes = WritePackage(contents);
     MemoryPackageFiles files = Store(volumes);
     const PackageHeader h = ReadBack(files);
     const std::vector<uint8_t> third = files.files.at("C:\\Setup\\app.003");
@@ -335,7 +335,7 @@ TEST(InstallerPackageVolumes, VolumeNamesAndMissingVolumes) {
     VectorSink sink;
     ExtractPackagedFile(reader, h, 3, sink);
     EXPECT_EQ(2, asked);
-    EXPECT_EQ(spec.files[0].content, sink.bytes);
+    EXPECT_EQ(contents.files[0].content, sink.bytes);
 }
 
 TEST(InstallerPackageBlocks, EmptyAndNegativeLengthsConsumeFourBytes) {
@@ -369,18 +369,18 @@ TEST(InstallerPackageBlocks, EmptyAndNegativeLengthsConsumeFourBytes) {
 }
 
 TEST(InstallerPackageBlocks, StarterPrefixCarriesTheDataOffset) {
-    PackageSpec spec = SampleSpec();
-    spec.starter = Pattern(3000, 12, true);
-    const auto volumes = WritePackage(spec);
+    PackageContents contents = SampleContents();
+    contents.starter = Pattern(3000, 12, true);
+    const auto volumes = WritePackage(contents);
     ASSERT_EQ(1u, volumes.size());
-    EXPECT_TRUE(std::equal(spec.starter.begin(), spec.starter.begin() + 144, volumes[0].begin()));
-    EXPECT_TRUE(std::equal(spec.starter.begin() + 148, spec.starter.end(), volumes[0].begin() + 148));
+    EXPECT_TRUE(std::equal(contents.starter.begin(), contents.starter.begin() + 144, volumes[0].begin()));
+    EXPECT_TRUE(std::equal(contents.starter.begin() + 148, contents.starter.end(), volumes[0].begin() + 148));
     MemoryPackageFiles files = Store(volumes);
     PackageReader reader(files);
     reader.Open(kPath);
     EXPECT_EQ(3000u, reader.DataOffset());
     const PackageHeader h = ReadHeader(reader);
-    EXPECT_EQ(spec.files[1].content, Extract(files, h, 4));
+    EXPECT_EQ(contents.files[1].content, Extract(files, h, 4));
 }
 
 TEST(InstallerPackageItems, UnknownCodesPassOverOneByteAndVersionsWithout) {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "tests/unit/CliRunner.h"
-#include "tests/unit/InstallerPackageSpec.h"
+#include "tests/unit/InstallerPackageContents.h"
 
 namespace fs = std::filesystem;
 

@@ -196,11 +196,11 @@ std::string FromLatin1(const std::string& bytes) {
     return out;
 }
 
-PackageSpec SpecFromJson(const json& d, const std::string& baseFolder) {
-    PackageSpec spec;
-    PackageHeader& h = spec.header;
-    spec.volumeSize = Number<int32_t>(d, "volumeSize", 0, 0, INT32_MAX);
-    if (d.contains("starter")) spec.starter = ReadSource(baseFolder, d["starter"].get<std::string>());
+PackageContents ContentsFromJson(const json& d, const std::string& baseFolder) {
+    PackageContents contents;
+    PackageHeader& h = contents.header;
+    contents.volumeSize = Number<int32_t>(d, "volumeSize", 0, 0, INT32_MAX);
+    if (d.contains("starter")) contents.starter = ReadSource(baseFolder, d["starter"].get<std::string>());
     for (const json& line : d.value("texts", json::array())) h.texts.push_back(ToLatin1(line.get<std::string>()));
 
     const json settings = d.value("settings", json::object());
@@ -214,7 +214,7 @@ PackageSpec SpecFromJson(const json& d, const std::string& baseFolder) {
         } else if (settings.contains(key) && (field != kBackgroundPicture || h.hasBackground)) {
             PackedFile file = FileFrom(settings[key], baseFolder, "");
             h.settings[static_cast<size_t>(field - 1)] = file.name;
-            spec.inlineFiles.push_back(std::move(file));
+            contents.inlineFiles.push_back(std::move(file));
         }
     }
     h.advanced = Flag(d, "advanced", true);
@@ -236,19 +236,20 @@ PackageSpec SpecFromJson(const json& d, const std::string& baseFolder) {
 
     // The file index space: inline files, listed files, the two uninstallers.
     FileNames names;
-    for (const PackedFile& f : spec.inlineFiles) names.index.emplace(f.name, static_cast<uint16_t>(names.index.size()));
+    for (const PackedFile& f : contents.inlineFiles)
+        names.index.emplace(f.name, static_cast<uint16_t>(names.index.size()));
     for (const json& f : d.value("files", json::array())) {
-        spec.files.push_back(FileFrom(f, baseFolder, f.is_object() ? Text(f, "name") : ""));
+        contents.files.push_back(FileFrom(f, baseFolder, f.is_object() ? Text(f, "name") : ""));
     }
     if (!d.contains("uninstaller")) Fail("\"uninstaller\" (the uninstall program) is missing");
     for (const char* name : {"UnVantle.exe", "UnVantleV.exe"}) {
-        spec.files.push_back(FileFrom(d["uninstaller"], baseFolder, name));
+        contents.files.push_back(FileFrom(d["uninstaller"], baseFolder, name));
     }
-    for (size_t i = 0; i < spec.files.size(); ++i) {
-        const size_t index = spec.inlineFiles.size() + i;
+    for (size_t i = 0; i < contents.files.size(); ++i) {
+        const size_t index = contents.inlineFiles.size() + i;
         if (index >= kNoFile) Fail("too many files");
-        if (!names.index.emplace(spec.files[i].name, static_cast<uint16_t>(index)).second) {
-            Fail("two packaged files are named " + spec.files[i].name);
+        if (!names.index.emplace(contents.files[i].name, static_cast<uint16_t>(index)).second) {
+            Fail("two packaged files are named " + contents.files[i].name);
         }
     }
 
@@ -309,7 +310,7 @@ PackageSpec SpecFromJson(const json& d, const std::string& baseFolder) {
         h.net.flags = Number<uint8_t>(n, "flags", 0, 1, 0x1F);
         h.net.redistributable = Text(n, "redistributable");
         h.net.downloadAddress = Text(n, "downloadAddress");
-        if (n.contains("source")) spec.netRedistributable = ReadSource(baseFolder, n["source"].get<std::string>());
+        if (n.contains("source")) contents.netRedistributable = ReadSource(baseFolder, n["source"].get<std::string>());
     }
     for (const json& p : d.value("prerequisites", json::array())) {
         T3rdParty r;
@@ -322,7 +323,7 @@ PackageSpec SpecFromJson(const json& d, const std::string& baseFolder) {
         r.expectedData = Text(p, "expectedData");
         r.presenceFile = Text(p, "presenceFile");
         h.prerequisites.push_back(std::move(r));
-        spec.prerequisiteInstallers.push_back(
+        contents.prerequisiteInstallers.push_back(
             p.contains("source") ? ReadSource(baseFolder, p["source"].get<std::string>()) : std::vector<uint8_t>());
     }
     if (d.contains("finish")) {
@@ -352,7 +353,7 @@ PackageSpec SpecFromJson(const json& d, const std::string& baseFolder) {
                 h.update.refusedTexts[i] = ToLatin1(texts[i].get<std::string>());
         }
     }
-    return spec;
+    return contents;
 }
 
 namespace {

@@ -1,5 +1,5 @@
 #pragma once
-// The package description (JSON) read into a PackageSpec, and a parsed
+// The package description (JSON) read into a PackageContents, and a parsed
 // header written as JSON. Package texts are single-byte code-page text:
 // JSON strings carry them as Latin-1 (U+0000-U+00FF, one byte each).
 #include <nlohmann/json.hpp>
@@ -12,7 +12,7 @@ namespace ardeno::pack {
 
 // Reads files named by the description relative to `baseFolder`. Throws
 // std::runtime_error naming the field at fault.
-installer::PackageSpec SpecFromJson(const nlohmann::json& description, const std::string& baseFolder);
+installer::PackageContents ContentsFromJson(const nlohmann::json& description, const std::string& baseFolder);
 
 nlohmann::ordered_json HeaderToJson(const installer::PackageHeader& header);
 

@@ -78,13 +78,13 @@ int Build(const std::string& descriptionPath, const std::string& outPath, const 
     if (!in) throw std::runtime_error("cannot read " + descriptionPath);
     const nlohmann::json description = nlohmann::json::parse(in);
     const fs::path base = fs::path(descriptionPath).parent_path();
-    PackageSpec spec = ardeno::pack::SpecFromJson(description, base.empty() ? "." : base.string());
+    PackageContents contents = ardeno::pack::ContentsFromJson(description, base.empty() ? "." : base.string());
     if (!starterPath.empty()) {
         std::ifstream starter(starterPath, std::ios::binary);
         if (!starter) throw std::runtime_error("cannot read " + starterPath);
-        spec.starter.assign(std::istreambuf_iterator<char>(starter), std::istreambuf_iterator<char>());
+        contents.starter.assign(std::istreambuf_iterator<char>(starter), std::istreambuf_iterator<char>());
     }
-    const auto volumes = WritePackage(spec);
+    const auto volumes = WritePackage(contents);
     for (size_t v = 0; v < volumes.size(); ++v)
         WriteFile(VolumePath(outPath, static_cast<uint32_t>(v + 1)), volumes[v]);
 

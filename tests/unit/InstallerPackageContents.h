@@ -26,9 +26,9 @@ inline TComponentFolder Folder(const std::string& name) {
     return folder;
 }
 
-inline PackageSpec SampleSpec() {
-    PackageSpec spec;
-    PackageHeader& h = spec.header;
+inline PackageContents SampleContents() {
+    PackageContents contents;
+    PackageHeader& h = contents.header;
     h.texts = {"Welcome", "", "Install %s"};
     h.settings = {"Ardeno Ltd", "https://ardeno.example",
                   "Ardeno",     "",
@@ -49,15 +49,15 @@ inline PackageSpec SampleSpec() {
     h.background.topShadow = true;
     h.background.topFont = {"Arial", 0x00FFFFFF, 24, 3, 1};
     h.background.bottomFont = {"Arial", 0x00808080, 12, 0, 0};
-    spec.inlineFiles = {{"", {'r', 'e', 'a', 'd'}, 0x5A3C1234},
-                        {"", Pattern(3000, 1, false), 0x5A3C1235},
-                        {"", Pattern(600, 2, true), 0x5A3C1236}};
-    spec.files = {{"Ardeno.exe", Pattern(70000, 3, true), 0x5A3C2000, 0x00020001, 0x00010000},
-                  {"Ostel.exe", Pattern(20000, 4, false), 0x5A3C2001},
-                  {"empty.txt", {}, 0x5A3C2002},
-                  {"dotnetfx.exe", {}, 0},
-                  {"UnVantle.exe", Pattern(5000, 5, true), 0x5A3C2003},
-                  {"UnVantleV.exe", Pattern(5000, 6, true), 0x5A3C2004}};
+    contents.inlineFiles = {{"", {'r', 'e', 'a', 'd'}, 0x5A3C1234},
+                            {"", Pattern(3000, 1, false), 0x5A3C1235},
+                            {"", Pattern(600, 2, true), 0x5A3C1236}};
+    contents.files = {{"Ardeno.exe", Pattern(70000, 3, true), 0x5A3C2000, 0x00020001, 0x00010000},
+                      {"Ostel.exe", Pattern(20000, 4, false), 0x5A3C2001},
+                      {"empty.txt", {}, 0x5A3C2002},
+                      {"dotnetfx.exe", {}, 0},
+                      {"UnVantle.exe", Pattern(5000, 5, true), 0x5A3C2003},
+                      {"UnVantleV.exe", Pattern(5000, 6, true), 0x5A3C2004}};
     // File indexes: 0-2 inline, 3 Ardeno.exe, 4 Ostel.exe, 5 empty.txt, ...
 
     TComponentData player;
@@ -94,7 +94,7 @@ inline PackageSpec SampleSpec() {
     h.fileTypes = {{true, "Ardeno recording", ".avi", 3, 0, {{"open", 3, "\"%1\""}, {"print", kNoFile, "/p"}}},
                    {false, "Stream", ".m4v", kNoFile, 2, {}}};
     h.net = {0x04, "dotnetfx.exe", "https://dotnet.example", 0, 0};
-    spec.netRedistributable = Pattern(9000, 7, true);
+    contents.netRedistributable = Pattern(9000, 7, true);
     T3rdParty runtime;
     runtime.displayName = "Runtime";
     runtime.installerFile = "rt.exe";
@@ -103,13 +103,13 @@ inline PackageSpec SampleSpec() {
     other.displayName = "Other";
     other.downloadAddress = "https://other.example";
     h.prerequisites = {runtime, other};
-    spec.prerequisiteInstallers = {Pattern(3333, 8, true)};
+    contents.prerequisiteInstallers = {Pattern(3333, 8, true)};
     h.finish = {6, 3, "/first"};
     h.uninstall = {4, "/remove", true};
     h.update.flags = 3;
     h.update.minimumDay = 44000;
     h.update.refusedTexts = {"a", "b", "c"};
-    return spec;
+    return contents;
 }
 
 }  // namespace ardeno::installer::package_test
