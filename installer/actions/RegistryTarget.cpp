@@ -42,31 +42,6 @@ private:
 
 }  // namespace
 
-bool ParseRegistryRoot(std::string_view name, RegistryRoot& root) {
-    static constexpr struct {
-        const char* name;
-        RegistryRoot root;
-    } kRoots[] = {{"HKEY_CLASSES_ROOT", RegistryRoot::kClassesRoot},
-                  {"HKEY_CURRENT_USER", RegistryRoot::kCurrentUser},
-                  {"HKEY_LOCAL_MACHINE", RegistryRoot::kLocalMachine},
-                  {"HKEY_USERS", RegistryRoot::kUsers},
-                  {"HKEY_CURRENT_CONFIG", RegistryRoot::kCurrentConfig}};
-    for (const auto& entry : kRoots) {
-        if (name.size() != std::strlen(entry.name)) continue;
-        bool same = true;
-        for (size_t i = 0; i < name.size() && same; ++i) {
-            char c = name[i];
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-            same = c == entry.name[i];
-        }
-        if (same) {
-            root = entry.root;
-            return true;
-        }
-    }
-    return false;
-}
-
 bool Win32Registry::Fail(long status) {
     lastError_ = SystemErrorText(static_cast<unsigned long>(status));
     return false;
@@ -102,9 +77,9 @@ bool Win32Registry::SetDword(RegistryRoot root, const std::string& subKey, const
     return Set(root, subKey, name, REG_DWORD, &data, sizeof data);
 }
 
-bool Win32Registry::SetBinary(RegistryRoot root, const std::string& subKey, const std::string& name, const void* data,
-                              size_t size) {
-    return Set(root, subKey, name, REG_BINARY, data, size);
+bool Win32Registry::SetBinary(RegistryRoot root, const std::string& subKey, const std::string& name,
+                              const std::vector<uint8_t>& value) {
+    return Set(root, subKey, name, REG_BINARY, value.data(), value.size());
 }
 
 RegistryRead Win32Registry::Query(RegistryRoot root, const std::string& subKey, const std::string& name,
@@ -166,11 +141,11 @@ RegistryRead Win32Registry::ReadDword(RegistryRoot root, const std::string& subK
     return RegistryRead::kFound;
 }
 
-RegistryRead ReadSharedDllCount(SystemRegistry& registry, const std::string& pathUtf8, uint32_t& count) {
+RegistryRead ReadSharedDllCount(RegistryTarget& registry, const std::string& pathUtf8, uint32_t& count) {
     return registry.ReadDword(RegistryRoot::kLocalMachine, kSharedDlls, pathUtf8, count);
 }
 
-bool WriteSharedDllCount(SystemRegistry& registry, const std::string& pathUtf8, uint32_t count) {
+bool WriteSharedDllCount(RegistryTarget& registry, const std::string& pathUtf8, uint32_t count) {
     return registry.SetDword(RegistryRoot::kLocalMachine, kSharedDlls, pathUtf8, count);
 }
 

@@ -8,47 +8,19 @@
 #include <string>
 #include <string_view>
 
-#include "installer/core/Placeholders.h"
+#include "installer/core/RegistryScript.h"
 
 namespace ardeno::installer {
 
-// "HKEY_CURRENT_USER" and the other root names, in any case; false for
-// another text.
-bool ParseRegistryRoot(std::string_view name, RegistryRoot& root);
-
-enum class RegistryRead {
-    kFound,
-    kMissing,  // no such key or value
-    kFailed,
-};
-
-class SystemRegistry {
-public:
-    virtual ~SystemRegistry() = default;
-    // Each returns false when the system refused; LastError() says why.
-    virtual bool CreateKey(RegistryRoot root, const std::string& subKey) = 0;
-    virtual bool SetString(RegistryRoot root, const std::string& subKey, const std::string& name,
-                           const std::string& value) = 0;
-    virtual bool SetDword(RegistryRoot root, const std::string& subKey, const std::string& name, uint32_t value) = 0;
-    virtual bool SetBinary(RegistryRoot root, const std::string& subKey, const std::string& name, const void* data,
-                           size_t size) = 0;
-    // kFailed also for a value of another type.
-    virtual RegistryRead ReadString(RegistryRoot root, const std::string& subKey, const std::string& name,
-                                    std::string& value) = 0;
-    virtual RegistryRead ReadDword(RegistryRoot root, const std::string& subKey, const std::string& name,
-                                   uint32_t& value) = 0;
-    virtual std::string LastError() const = 0;
-};
-
 // The system's registry.
-class Win32Registry : public SystemRegistry {
+class Win32Registry final : public RegistryTarget {
 public:
     bool CreateKey(RegistryRoot root, const std::string& subKey) override;
     bool SetString(RegistryRoot root, const std::string& subKey, const std::string& name,
                    const std::string& value) override;
     bool SetDword(RegistryRoot root, const std::string& subKey, const std::string& name, uint32_t value) override;
-    bool SetBinary(RegistryRoot root, const std::string& subKey, const std::string& name, const void* data,
-                   size_t size) override;
+    bool SetBinary(RegistryRoot root, const std::string& subKey, const std::string& name,
+                   const std::vector<uint8_t>& value) override;
     RegistryRead ReadString(RegistryRoot root, const std::string& subKey, const std::string& name,
                             std::string& value) override;
     RegistryRead ReadDword(RegistryRoot root, const std::string& subKey, const std::string& name,
@@ -68,7 +40,7 @@ private:
 // Shared-library counts under HKEY_LOCAL_MACHINE
 // "Software\Microsoft\Windows\CurrentVersion\SharedDLLs", one REG_DWORD
 // per file path.
-RegistryRead ReadSharedDllCount(SystemRegistry& registry, const std::string& pathUtf8, uint32_t& count);
-bool WriteSharedDllCount(SystemRegistry& registry, const std::string& pathUtf8, uint32_t count);
+RegistryRead ReadSharedDllCount(RegistryTarget& registry, const std::string& pathUtf8, uint32_t& count);
+bool WriteSharedDllCount(RegistryTarget& registry, const std::string& pathUtf8, uint32_t count);
 
 }  // namespace ardeno::installer

@@ -267,6 +267,17 @@ const char* RegistryRootName(RegistryRoot root) {
     return "";
 }
 
+bool ParseRegistryRoot(std::string_view name, RegistryRoot& root) {
+    for (RegistryRoot r : {RegistryRoot::kCurrentUser, RegistryRoot::kLocalMachine, RegistryRoot::kClassesRoot,
+                           RegistryRoot::kUsers, RegistryRoot::kCurrentConfig}) {
+        if (EqualNoCase(name, RegistryRootName(r))) {
+            root = r;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool RegistryRecordList::NoCaseLess::operator()(const std::string& a, const std::string& b) const {
     return CompareNoCase(a, b) < 0;
 }

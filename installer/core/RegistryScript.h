@@ -14,10 +14,20 @@ namespace ardeno::installer {
 // Name of a root key as the script and the log write it.
 const char* RegistryRootName(RegistryRoot root);
 
-// Where the script's operations go: the registry on Windows, a double in
-// tests, a text listing for the package dump. `subkey` is the full path
-// below the root; an empty value name is the key's unnamed value. False
-// from a write means it failed; the script goes on.
+// "HKEY_CURRENT_USER" and the other root names, in any case; false for
+// another text.
+bool ParseRegistryRoot(std::string_view name, RegistryRoot& root);
+
+enum class RegistryRead {
+    kFound,
+    kMissing,  // no such key or value
+    kFailed,
+};
+
+// Where the installation's registry operations go: the registry on Windows,
+// a double in tests, a text listing for the package dump. `subkey` is the
+// full path below the root; an empty value name is the key's unnamed value.
+// False from a write means it failed; the script goes on.
 class RegistryTarget {
 public:
     virtual ~RegistryTarget() = default;
@@ -32,6 +42,18 @@ public:
     virtual void Recorded(const std::string& /*keyPath*/, const std::string& /*name*/) {}
     // A root entry of another name, skipped with its operations.
     virtual void SkippedRoot(const std::string& /*name*/) {}
+    // Reads for the steps that keep previous values; listings have none.
+    // kFailed also for a value of another type.
+    virtual RegistryRead ReadString(RegistryRoot /*root*/, const std::string& /*subkey*/, const std::string& /*name*/,
+                                    std::string& /*value*/) {
+        return RegistryRead::kMissing;
+    }
+    virtual RegistryRead ReadDword(RegistryRoot /*root*/, const std::string& /*subkey*/, const std::string& /*name*/,
+                                   uint32_t& /*value*/) {
+        return RegistryRead::kMissing;
+    }
+    // Why the last write or read failed.
+    virtual std::string LastError() const { return {}; }
 };
 
 // The registry lines of the log, "key<TAB>value": sorted and without

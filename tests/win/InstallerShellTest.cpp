@@ -163,7 +163,7 @@ TEST(InstallerRegistry, WritesReadsAndCountsSharedLibraries) {
     ASSERT_TRUE(registry.SetString(root, key, "Text", "C:\\Tool\\tool.exe,0"));
     ASSERT_TRUE(registry.SetDword(root, key, "Count", 0xFFFFFFFEu));
     const unsigned char bytes[] = {0, 1, 0xFF, 7};
-    ASSERT_TRUE(registry.SetBinary(root, key, "Bytes", bytes, sizeof bytes));
+    ASSERT_TRUE(registry.SetBinary(root, key, "Bytes", std::vector<uint8_t>(bytes, bytes + sizeof bytes)));
 
     std::string text;
     uint32_t number = 0;
