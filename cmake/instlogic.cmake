@@ -2,6 +2,7 @@
 # log, the copy rules and the work lists.
 add_library(ardeno_installer_logic STATIC
     installer/core/CopyRules.cpp
+    installer/core/HeaderModel.cpp
     installer/core/InstallLog.cpp
     installer/core/InstallModel.cpp
     installer/core/Placeholders.cpp

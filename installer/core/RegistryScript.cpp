@@ -313,7 +313,7 @@ ScriptResult Run(std::string_view script, RegistryTarget& target, RegistryRecord
         if (!run.RootEntry()) {
             result.status = ScriptStatus::kDamaged;
             result.errorOffset = cursor.Position();
-            result.message = "The registry script ends inside a key at byte " + std::to_string(cursor.Position());
+            result.message = "the registry script ends inside a key at byte " + std::to_string(cursor.Position());
             break;
         }
     }

@@ -81,7 +81,7 @@ enum class ScriptStatus {
 struct ScriptResult {
     ScriptStatus status = ScriptStatus::kDone;
     size_t errorOffset = 0;  // kDamaged: where the script ran short
-    std::string message;
+    std::string message;  // kDamaged: what is wrong, to follow "is damaged: "
     std::vector<std::string> failures;  // "key<TAB>value" of writes that failed
 };
 

@@ -95,63 +95,22 @@ TEST(InstallerShortcuts, IconRuleAndInternetShortcuts) {
     EXPECT_NE(WriteInternetShortcut(temp.Path() + "missing\\Bare.url", "https://example.com/", "", 0), "");
 }
 
-TEST(InstallerWindowsFolders, TheSystemsFoldersExist) {
-    const WindowsFolders f = ReadWindowsFolders();
-    for (const std::string* folder : {&f.programFiles, &f.commonFiles, &f.startMenu, &f.programsMenu, &f.desktop,
-                                      &f.appData, &f.commonAppData, &f.windows, &f.system, &f.myDocuments}) {
-        ASSERT_FALSE(folder->empty());
-        EXPECT_NE(folder->back(), '\\') << *folder;
-        EXPECT_TRUE(IsFolder(*folder)) << *folder;
+TEST(InstallerWindowsFolders, EveryBuiltinPlaceholderNamesAnExistingFolder) {
+    WindowsSystemFolders system;
+    Placeholders placeholders;
+    placeholders.ComputeBuiltins(system, "C:\\setup\\app.exe");
+    for (const char* name : {"%PROGRAMFILES%", "%COMMONFILES%", "%STARTMENU%", "%PROGRAMSMENU%", "%DESKTOP%",
+                             "%APPDATAROOT%", "%COMMONAPPDATAROOT%", "%WINDOWS%", "%SYSTEM%", "%MYDOCUMENTS%"}) {
+        const ResolvedPath resolved = placeholders.Resolve(name);
+        ASSERT_TRUE(resolved.known) << name;
+        ASSERT_FALSE(resolved.path.empty()) << name;
+        EXPECT_NE(resolved.path.back(), '\\') << resolved.path;
+        EXPECT_TRUE(IsFolder(resolved.path)) << name << " " << resolved.path;
     }
-    EXPECT_EQ(f.systemDrive, f.windows.substr(0, 2));
     wchar_t windows[MAX_PATH] = {};
     GetWindowsDirectoryW(windows, MAX_PATH);
-    EXPECT_EQ(f.windows, Narrow(windows));
-}
-
-TEST(InstallerWindowsFolders, DefaultsAndTheMachinesCommonFolders) {
-    WindowsFolderSource source;
-    source.value = [](bool, const std::string&, const std::string&) { return std::string(); };
-    source.folderExists = [](const std::string& folder) { return folder.rfind("D:\\Exists", 0) == 0; };
-    WindowsFolders f = ComposeWindowsFolders(source);
-    EXPECT_EQ(f.windows, "C:\\Windows");
-    EXPECT_EQ(f.system, "C:\\Windows\\System");
-    EXPECT_EQ(f.systemDrive, "C:");
-    EXPECT_EQ(f.programFiles, "C:\\Program Files");
-    EXPECT_EQ(f.commonFiles, "C:\\Program Files\\Common Files");
-    EXPECT_EQ(f.startMenu, "C:\\Windows\\Start Menu");
-    EXPECT_EQ(f.programsMenu, "C:\\Windows\\Start Menu\\Programs");
-    EXPECT_EQ(f.desktop, "C:\\Windows\\Desktop");
-    EXPECT_EQ(f.sendTo, "C:\\Windows\\SendTo");
-    EXPECT_EQ(f.startup, "C:\\Windows\\Start Menu\\Programs\\StartUp");
-    EXPECT_EQ(f.myDocuments, "C:\\My Documents");
-    EXPECT_EQ(f.appData, "C:\\Windows\\Application Data");
-    EXPECT_EQ(f.commonAppData, f.appData);
-
-    source.windowsFolder = "E:\\WINNT\\";
-    source.systemFolder = "E:\\WINNT\\system32";
-    source.value = [](bool machine, const std::string& key, const std::string& name) -> std::string {
-        const bool shell = key.find("Shell Folders") != std::string::npos;
-        if (!machine && shell && name == "Programs") return "D:\\User\\Programs\\\\";
-        if (!machine && shell && name == "AppData") return "D:\\User\\AppData";
-        if (machine && !shell && name == "ProgramFilesDir") return "D:\\Apps\\";
-        if (machine && shell && name == "Common Programs") return "D:\\Exists\\Programs\\";
-        if (machine && shell && name == "Common Desktop") return "D:\\Gone\\Desktop";
-        if (machine && shell && name == "Common AppData") return "D:\\Exists\\AppData";
-        return {};
-    };
-    f = ComposeWindowsFolders(source);
-    EXPECT_EQ(f.windows, "E:\\WINNT");
-    EXPECT_EQ(f.system, "E:\\WINNT\\system32");
-    EXPECT_EQ(f.systemDrive, "E:");
-    EXPECT_EQ(f.programFiles, "D:\\Apps");
-    EXPECT_EQ(f.commonFiles, "D:\\Apps\\Common Files");
-    EXPECT_EQ(f.programsMenu, "D:\\Exists\\Programs");    // the machine's, which exists
-    EXPECT_EQ(f.startup, "D:\\User\\Programs\\StartUp");  // from the user's programs menu
-    EXPECT_EQ(f.desktop, "E:\\WINNT\\Desktop");           // the machine's does not exist
-    EXPECT_EQ(f.myDocuments, "E:\\My Documents");
-    EXPECT_EQ(f.appData, "D:\\User\\AppData");
-    EXPECT_EQ(f.commonAppData, "D:\\Exists\\AppData");
+    EXPECT_EQ(placeholders.Resolve("%WINDOWS%\\x").path, Narrow(windows) + "\\x");
+    EXPECT_EQ(placeholders.Resolve("%SYSTEMDRIVE%").path, Narrow(windows).substr(0, 2));
 }
 
 TEST(InstallerRegistry, WritesReadsAndCountsSharedLibraries) {

@@ -5,6 +5,8 @@
 //   windriver ostel-write <drive> <hours> <minutes> <seconds> <yyyy-mm-dd> <hh:mm:ss> success|error
 //   windriver player STEP...
 //   windriver sound-rate <buffers> <in flight>
+//   windriver lnk <path>             (InstallerChecks.cpp)
+//   windriver hold <path> <seconds>
 // The player's steps run in order until one fails; kPlayerSteps lists them
 // (controls are named as in PlayerCommands.h, texts as in StringIds.h).
 // commctrl.h needs windows.h before it.
@@ -29,6 +31,7 @@
 #include "player/PlayerCommands.h"
 #include "player/diagnostics/DiagsResource.h"
 #include "player/strings/PlayerStrings.h"
+#include "tools/windriver/InstallerChecks.h"
 #include "winui/Text.h"
 
 namespace {
@@ -967,6 +970,8 @@ int SoundRate(int buffers, int inFlight) {
 int main(int argc, char** argv) {
     if (argc >= 4 && std::strcmp(argv[1], "sound-rate") == 0) return SoundRate(std::atoi(argv[2]), std::atoi(argv[3]));
     if (argc >= 2 && std::strcmp(argv[1], "ostel-wait") == 0) return OstelWait();
+    if (argc >= 3 && std::strcmp(argv[1], "lnk") == 0) return ShowLink(argv[2]);
+    if (argc >= 4 && std::strcmp(argv[1], "hold") == 0) return HoldFile(argv[2], std::atoi(argv[3]));
     if (argc >= 9 && std::strcmp(argv[1], "ostel-write") == 0) return OstelWrite(argv + 2);
     if (argc >= 2 && std::strcmp(argv[1], "player") == 0) {
         const std::vector<std::string> args = Utf8Arguments();
@@ -976,6 +981,8 @@ int main(int argc, char** argv) {
         "usage: windriver ostel-wait\n"
         "       windriver ostel-write <drive> <hours> <minutes> <seconds> <yyyy-mm-dd> <hh:mm:ss> success|error\n"
         "       windriver player STEP...\n"
-        "       windriver sound-rate <buffers> <in flight>\n");
+        "       windriver sound-rate <buffers> <in flight>\n"
+        "       windriver lnk <path>\n"
+        "       windriver hold <path> <seconds>\n");
     return 2;
 }

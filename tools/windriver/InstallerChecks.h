@@ -1,0 +1,7 @@
+#pragma once
+
+// Prints target=, arguments=, folder=, description=, icon= and iconIndex=
+// lines of a shell link; 1 when it cannot be read.
+int ShowLink(const char* pathUtf8);
+// Opens the file with no sharing and keeps it open for `seconds`.
+int HoldFile(const char* pathUtf8, int seconds);
