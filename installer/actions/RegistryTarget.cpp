@@ -141,6 +141,12 @@ RegistryRead Win32Registry::ReadDword(RegistryRoot root, const std::string& subK
     return RegistryRead::kFound;
 }
 
+bool Win32Registry::KeyExists(RegistryRoot root, const std::string& subKey) {
+    Key key;
+    const LONG status = RegOpenKeyExW(RootKey(root), Wide(subKey).c_str(), 0, KEY_READ, key.Out());
+    return status == ERROR_SUCCESS || Fail(status);
+}
+
 RegistryRead ReadSharedDllCount(RegistryTarget& registry, const std::string& pathUtf8, uint32_t& count) {
     return registry.ReadDword(RegistryRoot::kLocalMachine, kSharedDlls, pathUtf8, count);
 }

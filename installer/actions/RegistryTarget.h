@@ -25,6 +25,7 @@ public:
                             std::string& value) override;
     RegistryRead ReadDword(RegistryRoot root, const std::string& subKey, const std::string& name,
                            uint32_t& value) override;
+    bool KeyExists(RegistryRoot root, const std::string& subKey) override;
     std::string LastError() const override { return lastError_; }
 
 private:

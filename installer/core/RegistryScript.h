@@ -52,6 +52,8 @@ public:
                                    uint32_t& /*value*/) {
         return RegistryRead::kMissing;
     }
+    // Whether the key opens for reading (the prerequisites' presence test).
+    virtual bool KeyExists(RegistryRoot /*root*/, const std::string& /*subkey*/) { return false; }
     // Why the last write or read failed.
     virtual std::string LastError() const { return {}; }
 };

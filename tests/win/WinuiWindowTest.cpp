@@ -11,8 +11,8 @@
 
 #include <cstring>
 #include <memory>
-#include <string>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "tests/win/ToolkitTestResource.h"

@@ -1,0 +1,87 @@
+#include "installer/actions/Registration.h"
+
+#include <oleauto.h>
+#include <windows.h>
+
+#include <cstdio>
+
+#include "installer/actions/AnsiText.h"
+#include "installer/actions/FileActions.h"
+#include "platform/Utf16.h"
+
+namespace ardeno::installer {
+
+namespace {
+
+bool IsTypeLibrary(const std::wstring& path) {
+    constexpr wchar_t kTail[] = L".tlb";
+    constexpr int kTailLength = 4;
+    return path.size() >= kTailLength && CompareStringOrdinal(path.c_str() + path.size() - kTailLength, kTailLength,
+                                                              kTail, kTailLength, TRUE) == CSTR_EQUAL;
+}
+
+std::string ResultText(HRESULT result) {
+    const std::string text = SystemErrorText(static_cast<unsigned long>(result));
+    if (text.rfind("error ", 0) != 0) return text;
+    char code[32];
+    std::snprintf(code, sizeof code, "error 0x%08lX", static_cast<unsigned long>(result));
+    return code;
+}
+
+LibraryRegistration RegisterTypeLibrary(const std::string& pathUtf8, const std::wstring& path) {
+    ITypeLib* library = nullptr;
+    HRESULT result = LoadTypeLibEx(path.c_str(), REGKIND_NONE, &library);
+    if (SUCCEEDED(result)) {
+        std::wstring helpFolder = Wide(FolderOf(pathUtf8));
+        result = RegisterTypeLib(library, path.c_str(), helpFolder.data());
+        library->Release();
+    }
+    if (SUCCEEDED(result)) return {true, {}};
+    return {false,
+            "An error occurred while trying to register the type library " + pathUtf8 + ":\r\r" + ResultText(result)};
+}
+
+// Some libraries' routines create COM objects, as they would under regsvr32.
+class ComScope {
+public:
+    ComScope() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+    ~ComScope() {
+        if (SUCCEEDED(result_)) CoUninitialize();
+    }
+    ComScope(const ComScope&) = delete;
+    ComScope& operator=(const ComScope&) = delete;
+
+private:
+    HRESULT result_;
+};
+
+bool RegisterServer(const std::wstring& path) {
+    // Its own imports come from its folder, as for the support library.
+    HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (module == nullptr) return false;
+    using RegisterProc = HRESULT(STDAPICALLTYPE*)();
+    auto routine = reinterpret_cast<RegisterProc>(reinterpret_cast<void*>(GetProcAddress(module, "DllRegisterServer")));
+    bool registered = false;
+    if (routine != nullptr) {
+        ComScope com;
+        registered = routine() == 0;
+    }
+    FreeLibrary(module);
+    return registered;
+}
+
+}  // namespace
+
+LibraryRegistration RegisterLibrary(const std::string& pathUtf8) {
+    std::wstring path;
+    const bool validPath = Utf8PathToUtf16(pathUtf8, path);
+    if (IsTypeLibrary(Wide(pathUtf8))) {
+        if (!validPath)
+            return {false, "An error occurred while trying to register the type library " + pathUtf8 + ":\r\r" +
+                               SystemErrorText(ERROR_INVALID_NAME)};
+        return RegisterTypeLibrary(pathUtf8, path);
+    }
+    return {validPath && RegisterServer(path), {}};
+}
+
+}  // namespace ardeno::installer
