@@ -1,8 +1,16 @@
 # installer.exe: the setup program. Included inside the Windows part of the
 # root CMakeLists.txt, after the installer's actions.
 
-add_executable(installer WIN32 installer/program/InstallerMain.cpp installer/program/Installer.rc)
-target_link_libraries(installer PRIVATE ardeno_installer_actions ardeno_installer_logic)
+# The installation engine, driven by the silent installation and the wizard.
+add_library(ardeno_installer_engine STATIC
+    installer/actions/Install.cpp
+    installer/actions/InstallPortable.cpp
+    installer/actions/InstallPrerequisites.cpp)
+target_link_libraries(ardeno_installer_engine PUBLIC ardeno_installer_parts_win ardeno_installer_actions ardeno_installer_logic version)
+
+add_executable(installer WIN32 installer/program/InstallerMain.cpp installer/program/InstallerUis.cpp
+                         installer/program/Installer.rc)
+target_link_libraries(installer PRIVATE ardeno_installer_engine ardeno_winui)
 target_link_options(installer PRIVATE -municode)
 set_source_files_properties(installer/program/Installer.rc PROPERTIES OBJECT_DEPENDS
                             ${CMAKE_SOURCE_DIR}/installer/program/Installer.manifest)
