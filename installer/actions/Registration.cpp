@@ -1,6 +1,6 @@
 #include "installer/actions/Registration.h"
 
-#include <oleauto.h>
+#include <ole2.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -32,8 +32,9 @@ LibraryRegistration RegisterTypeLibrary(const std::string& pathUtf8, const std::
     ITypeLib* library = nullptr;
     HRESULT result = LoadTypeLibEx(path.c_str(), REGKIND_NONE, &library);
     if (SUCCEEDED(result)) {
+        std::wstring fullPath = path;
         std::wstring helpFolder = Wide(FolderOf(pathUtf8));
-        result = RegisterTypeLib(library, path.c_str(), helpFolder.data());
+        result = RegisterTypeLib(library, fullPath.data(), helpFolder.data());
         library->Release();
     }
     if (SUCCEEDED(result)) return {true, {}};
