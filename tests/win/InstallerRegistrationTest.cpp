@@ -2,7 +2,7 @@
 // test libraries, a type library made here with ICreateTypeLib2, and a
 // damaged one.
 #include <gtest/gtest.h>
-#include <oleauto.h>
+#include <ole2.h>
 #include <windows.h>
 
 #include <fstream>
@@ -133,7 +133,7 @@ TEST_F(RegistrationTest, ATypeLibraryIsRegisteredWithItsFolderAsHelpFolder) {
 
 TEST_F(RegistrationTest, ADamagedTypeLibraryGivesTheMessageNamingIt) {
     const std::string library = folder_ + "Damaged.TLB";
-    std::ofstream(Wide(library).c_str(), std::ios::binary) << "MSFT but not a type library at all";
+    std::ofstream(Wide(library).c_str(), std::ios::binary) << "this is not a type library";
     const std::string missing = folder_ + "Missing.tlb";
     for (const std::string& path : {library, missing}) {
         const LibraryRegistration result = RegisterLibrary(path);
