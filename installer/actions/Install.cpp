@@ -1,5 +1,7 @@
 #include "installer/actions/Install.h"
 
+#include <shellapi.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -682,6 +684,23 @@ void Installation::RegisterLibraries(InstallLogFile& log) {
             throw InstallError(registration.error);
     }
     log.Writer().EndSection();
+}
+
+void Installation::RunDoneAction() {
+    const uint8_t flags = header_.finish.flags;
+    if (flags & 2) {
+        const std::string folder = portable_ ? portableFolder_ : placeholders_.Resolve("%APPMENU%").path;
+        if (!folder.empty() && !folder.starts_with('%'))
+            ShellExecuteW(window_, L"open", Wide(folder).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    }
+    const uint16_t program = header_.finish.program;
+    if ((flags & 4) && program < lists_.destinations.size() && !lists_.destinations[program].empty()) {
+        const std::string& path = lists_.destinations[program];
+        ShellExecuteW(window_, nullptr, Wide(path).c_str(),
+                      Wide(placeholders_.Expand(header_.finish.parameters)).c_str(), Wide(FolderOf(path)).c_str(),
+                      SW_SHOWNORMAL);
+    }
+    header_.finish.flags = 0;
 }
 
 void Installation::Finish() {

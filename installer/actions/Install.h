@@ -108,6 +108,10 @@ public:
     std::string DefaultPortableFolder() const;
     // The support library's finishing routine.
     void Finish();
+    // What the package asks for when the user is done: open the menu (or
+    // portable) folder, start the installed program. Not after a silent
+    // installation.
+    void RunDoneAction();
     // Unloads the support library, deletes the temporary folder and
     // schedules the installer's own file for deletion.
     void RemoveInstallerFiles();

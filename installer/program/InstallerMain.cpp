@@ -142,7 +142,9 @@ private:
             }
             return ExitCode::kInstalledRestartNeeded;
         }
-        Tell(FormatPackageText(header.Text(45), {product}));
+        // Without bit 0x80 the done action follows at once.
+        if (header.finish.flags & 0x80) Tell(FormatPackageText(header.Text(45), {product}));
+        if (!silent_) installation.RunDoneAction();
         return ExitCode::kInstalled;
     }
 
