@@ -52,6 +52,18 @@ public:
                                    uint32_t& /*value*/) {
         return RegistryRead::kMissing;
     }
+    // Removal, for the uninstaller; targets without it refuse. A value or
+    // key that is already gone counts as removed.
+    virtual bool DeleteValue(RegistryRoot /*root*/, const std::string& /*subkey*/, const std::string& /*name*/) {
+        return false;
+    }
+    // The key with everything below it.
+    virtual bool DeleteKey(RegistryRoot /*root*/, const std::string& /*subkey*/) { return false; }
+    // How many values and subkeys the key holds.
+    virtual RegistryRead CountKeyContents(RegistryRoot /*root*/, const std::string& /*subkey*/, size_t& /*values*/,
+                                          size_t& /*subkeys*/) {
+        return RegistryRead::kFailed;
+    }
     // Why the last write or read failed.
     virtual std::string LastError() const { return {}; }
 };
