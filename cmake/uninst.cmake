@@ -10,7 +10,7 @@ target_link_libraries(ardeno_core INTERFACE ardeno_uninst_logic)
 if(WIN32)
     add_executable(UnVantle WIN32 installer/uninstaller/UninstallerMain.cpp installer/uninstaller/Uninstaller.rc)
     set_target_properties(UnVantle PROPERTIES OUTPUT_NAME UnVantleV)
-    target_link_libraries(UnVantle PRIVATE ardeno_installer_actions ardeno_uninst_logic)
+    target_link_libraries(UnVantle PRIVATE ardeno_installer_actions ardeno_uninst_logic ole32 oleaut32)
     target_link_options(UnVantle PRIVATE -municode)
     set_source_files_properties(installer/uninstaller/Uninstaller.rc PROPERTIES OBJECT_DEPENDS
                                 ${CMAKE_SOURCE_DIR}/installer/uninstaller/Uninstaller.manifest)
@@ -19,6 +19,13 @@ if(WIN32)
                        COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:UnVantle>
                                $<TARGET_FILE_DIR:UnVantle>/UnVantle.exe)
 
-    # The Windows-side test runs the program from beside the test program.
-    cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL add_dependencies win_tests UnVantle)
+    # A library with an unregistration routine, for the Windows-side test
+    # (plain export names in the 32-bit build too).
+    add_library(UnregisterTestLib SHARED tests/win/unregisterlib/UnregisterTestLib.cpp)
+    set_target_properties(UnregisterTestLib PROPERTIES PREFIX "")
+    target_link_libraries(UnregisterTestLib PRIVATE advapi32)
+    target_link_options(UnregisterTestLib PRIVATE -Wl,--kill-at)
+
+    # The Windows-side test runs both from beside the test program.
+    cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL add_dependencies win_tests UnVantle UnregisterTestLib)
 endif()

@@ -236,8 +236,13 @@ bool IsProtectedKey(RegistryRoot root, std::string_view subkey) {
     return false;
 }
 
-void RemoveFiles(const std::vector<std::string>& files, const std::string& selfPath, RegistryTarget& registry,
-                 FileRemover& remover, UninstallReport& report) {
+void RemoveFiles(const std::vector<std::string>& files, const std::vector<std::string>& registered,
+                 const std::string& selfPath, RegistryTarget& registry, FileRemover& remover, UninstallReport& report) {
+    auto wasRegistered = [&](const std::string& path) {
+        for (const std::string& r : registered)
+            if (EqualNoCase(r, path)) return true;
+        return false;
+    };
     for (const std::string& path : files) {
         if (path.empty()) continue;
         uint32_t count = 0;
@@ -256,6 +261,8 @@ void RemoveFiles(const std::vector<std::string>& files, const std::string& selfP
         // so the product leaves nothing of its own behind.
         if (decision.removeValue && !registry.DeleteValue(RegistryRoot::kLocalMachine, kSharedDllsKey, path))
             report.failures.push_back(WithError("Cannot remove the shared count of " + path, registry));
+        if (wasRegistered(path) && !remover.Unregister(path))
+            report.failures.push_back("Cannot undo the registration of " + path);
         switch (remover.Remove(path)) {
             case RemoveOutcome::kDeleted:
             case RemoveOutcome::kMissing:
@@ -314,7 +321,7 @@ UninstallReport Uninstall(const PreviousInstallation& log, const std::string& se
     UninstallReport report;
     RestoreFileTypes(log.fileTypes, registry, report);
     RemoveRegistryLines(log.registryLines, registry, report);
-    RemoveFiles(log.files, selfPath, registry, remover, report);
+    RemoveFiles(log.files, log.registered, selfPath, registry, remover, report);
     return report;
 }
 

@@ -61,6 +61,10 @@ class FileRemover {
 public:
     virtual ~FileRemover() = default;
     virtual RemoveOutcome Remove(const std::string& path) = 0;
+    // Undoes a library's registration (a type library, or the library's own
+    // unregistration routine) before it is deleted; true also when the
+    // library has no such routine.
+    virtual bool Unregister(const std::string& /*path*/) { return true; }
 };
 
 struct UninstallReport {
@@ -69,11 +73,12 @@ struct UninstallReport {
 };
 
 // The Files section: shared counts decremented, files deleted when their
-// count reaches 0 or they have none. `selfPath` is the running uninstaller:
-// its own deletion waits for the next start of Windows without asking for
-// a restart.
-void RemoveFiles(const std::vector<std::string>& files, const std::string& selfPath, RegistryTarget& registry,
-                 FileRemover& remover, UninstallReport& report);
+// count reaches 0 or they have none; a file of the Registered section is
+// unregistered first. `selfPath` is the running uninstaller: its own
+// deletion waits for the next start of Windows without asking for a
+// restart.
+void RemoveFiles(const std::vector<std::string>& files, const std::vector<std::string>& registered,
+                 const std::string& selfPath, RegistryTarget& registry, FileRemover& remover, UninstallReport& report);
 
 // The Registry section: values deleted, their keys removed while left
 // empty, never above the line's first two levels; "*" removes the key

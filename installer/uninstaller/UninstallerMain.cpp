@@ -3,6 +3,7 @@
 // removed; a damaged one removes nothing.
 // clang-format off
 #include <windows.h>
+#include <oleauto.h>
 #include <shellapi.h>
 // clang-format on
 
@@ -98,6 +99,40 @@ public:
         }
         return RemoveOutcome::kFailed;
     }
+
+    bool Unregister(const std::string& path) override {
+        std::wstring wide;
+        if (!ardeno::Utf8PathToWin32(path, wide)) return false;
+        if (GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES) return true;  // nothing left to undo
+        const size_t dot = path.find_last_of('.');
+        if (dot != std::string::npos && EqualNoCase(std::string_view(path).substr(dot), ".tlb"))
+            return UnregisterTypeLibrary(wide);
+        // Its own folder first for the libraries it loads, as when it was
+        // registered.
+        HMODULE module = LoadLibraryExW(wide.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+        if (!module) return false;
+        using Routine = HRESULT(STDAPICALLTYPE*)();
+        const auto routine =
+            reinterpret_cast<Routine>(reinterpret_cast<void*>(GetProcAddress(module, "DllUnregisterServer")));
+        const bool done = !routine || SUCCEEDED(routine());
+        FreeLibrary(module);
+        return done;
+    }
+
+private:
+    static bool UnregisterTypeLibrary(const std::wstring& path) {
+        ITypeLib* library = nullptr;
+        if (FAILED(LoadTypeLibEx(path.c_str(), REGKIND_NONE, &library))) return false;
+        TLIBATTR* attributes = nullptr;
+        bool done = false;
+        if (SUCCEEDED(library->GetLibAttr(&attributes))) {
+            done = SUCCEEDED(UnRegisterTypeLib(attributes->guid, attributes->wMajorVerNum, attributes->wMinorVerNum,
+                                               attributes->lcid, attributes->syskind));
+            library->ReleaseTLibAttr(attributes);
+        }
+        library->Release();
+        return done;
+    }
 };
 
 // Deployment tools read the outcome from standard error when they gave one.
@@ -138,6 +173,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
                                        MB_YESNO | MB_ICONQUESTION) != IDYES)
         return Finish(UninstallExit::kCancelled);
 
+    // Libraries' unregistration routines may use COM.
+    const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
     Win32Registry registry;
     SystemFileRemover remover;
     UninstallReport report = Uninstall(log, Narrow(ardeno::RunningProgramPath()), registry, remover);
@@ -154,6 +191,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
             report.failures.push_back("Cannot delete " + logPathUtf8);
             break;
     }
+
+    if (com) CoUninitialize();
 
     const UninstallExit code = ExitFor(report);
     const std::string message = ClosingMessage(texts, report);

@@ -136,6 +136,12 @@ class RecordingRemover final : public FileRemover {
 public:
     std::map<std::string, RemoveOutcome> outcomes;
     std::vector<std::string> asked;
+    std::vector<std::string> unregistered;
+    bool unregisterWorks = true;
+    bool Unregister(const std::string& path) override {
+        unregistered.push_back(path);
+        return unregisterWorks;
+    }
     RemoveOutcome Remove(const std::string& path) override {
         asked.push_back(path);
         const auto it = outcomes.find(path);
@@ -158,7 +164,9 @@ TEST(UninstallPlan, SharedCountsDecideWhichFilesGo) {
                                             "C:\\App\\own.exe",         "C:\\Windows\\UnVantleV.exe"};
     remover.outcomes["C:\\Windows\\UnVantleV.exe"] = RemoveOutcome::kDeletedAtRestart;
     UninstallReport report;
-    RemoveFiles(files, "c:\\windows\\unvantlev.exe", registry, remover, report);
+    // Registered libraries: unregistered only when they go.
+    const std::vector<std::string> registered = {"c:\\windows\\SHARED3.dll", "C:\\Windows\\shared1.dll"};
+    RemoveFiles(files, registered, "c:\\windows\\unvantlev.exe", registry, remover, report);
 
     // Still used by another product: kept with one user less.
     EXPECT_EQ(registry.Text(kShared, "C:\\Windows\\shared3.dll"), "dword:2");
@@ -170,6 +178,7 @@ TEST(UninstallPlan, SharedCountsDecideWhichFilesGo) {
     EXPECT_EQ(registry.Text(kShared, "C:\\Windows\\odd.dll"), "not a count");
     EXPECT_EQ(remover.asked, (std::vector<std::string>{"C:\\Windows\\shared1.dll", "C:\\Windows\\zero.dll",
                                                        "C:\\App\\own.exe", "C:\\Windows\\UnVantleV.exe"}));
+    EXPECT_EQ(remover.unregistered, std::vector<std::string>{"C:\\Windows\\shared1.dll"});
     ASSERT_EQ(report.failures.size(), 1u);
     EXPECT_NE(report.failures[0].find("odd.dll"), std::string::npos);
     // The running uninstaller leaving at the next start asks for no restart.
@@ -179,13 +188,21 @@ TEST(UninstallPlan, SharedCountsDecideWhichFilesGo) {
     // Another file in use does; a file that cannot be deleted is a failure.
     UninstallReport second;
     remover.outcomes["C:\\App\\busy.dll"] = RemoveOutcome::kDeletedAtRestart;
-    RemoveFiles({"C:\\App\\busy.dll", "C:\\App\\gone.txt"}, "C:\\Windows\\UnVantleV.exe", registry, remover, second);
+    RemoveFiles({"C:\\App\\busy.dll", "C:\\App\\gone.txt"}, {}, "C:\\Windows\\UnVantleV.exe", registry, remover,
+                second);
     EXPECT_EQ(second.atRestart, std::vector<std::string>{"C:\\App\\busy.dll"});
     EXPECT_EQ(ExitFor(second), UninstallExit::kRemovedRestartNeeded);
     remover.outcomes["C:\\App\\locked.dll"] = RemoveOutcome::kFailed;
-    RemoveFiles({"C:\\App\\locked.dll"}, "", registry, remover, second);
+    RemoveFiles({"C:\\App\\locked.dll"}, {}, "", registry, remover, second);
     EXPECT_EQ(ExitFor(second), UninstallExit::kIncomplete);
     EXPECT_EQ(ExitFor(UninstallReport{}), UninstallExit::kRemoved);
+
+    // A library whose registration cannot be undone still goes, reported.
+    remover.unregisterWorks = false;
+    UninstallReport third;
+    RemoveFiles({"C:\\App\\server.dll"}, {"C:\\App\\server.dll"}, "", registry, remover, third);
+    EXPECT_EQ(remover.asked.back(), "C:\\App\\server.dll");
+    EXPECT_EQ(third.failures.size(), 1u);
 }
 
 TEST(UninstallPlan, RegistryLinesParseOrAreReported) {

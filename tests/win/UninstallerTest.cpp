@@ -177,7 +177,8 @@ protected:
         writer.WriteFileType(
             {".ardnew", "", "Ardeno new file", "", "", {{"open", "", "\"" + app_ + "\\Ardeno.exe\""}}});
         writer.EndSection();
-        writer.EndSection();  // nothing registered
+        for (const std::string& path : registered_) writer.WritePath(path);
+        writer.EndSection();
         std::string bytes = Utf8ToAnsi(sink.text);
         bytes.resize(bytes.size() - std::min(cut, bytes.size()));
         const std::string path = app_ + "\\Vantle.log";
@@ -220,15 +221,27 @@ protected:
     std::string common_;
     std::string docName_;
     std::vector<std::string> counted_;
+    std::vector<std::string> registered_;
 };
 
 TEST_F(UninstallerTest, SilentRemovesWhatTheLogRecords) {
     Install();
-    const std::string log = WriteLog(Files());
+    // A registered library: its unregistration routine runs before it goes.
+    std::wstring library = RunningProgramPath();
+    library.resize(library.find_last_of(L'\\') + 1);
+    const std::string server = app_ + "\\Server.dll";
+    ASSERT_TRUE(CopyFileW((library + L"UnregisterTestLib.dll").c_str(), Wide(server).c_str(), FALSE));
+    SetText(HKEY_CURRENT_USER, std::wstring(kUserKey) + L"\\Server", L"Registered", L"1");
+    registered_ = {server};
+    std::vector<std::string> files = Files();
+    files.push_back(server);
+    const std::string log = WriteLog(files);
     ASSERT_EQ(RunProgram(ProgramBesideTests(), "\"" + log + "\" /SILENT"), 0);
 
     // Files of this product alone go, their emptied folders with them.
     EXPECT_FALSE(Exists(app_ + "\\Ardeno.exe"));
+    EXPECT_FALSE(Exists(server));
+    EXPECT_EQ(Text(HKEY_CURRENT_USER, std::wstring(kUserKey) + L"\\Server", L"Registered"), "<none>");
     EXPECT_FALSE(Exists(app_ + "\\Docs"));
     EXPECT_FALSE(Exists(log));
     EXPECT_FALSE(Exists(app_));
