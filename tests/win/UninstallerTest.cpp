@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -74,15 +75,32 @@ std::string ProgramBesideTests() {
     return Narrow(path + L"UnVantleV.exe");
 }
 
+// Waits for the program's message box titled `title` whose text holds
+// `text`, and presses `button` in it; the box's text, empty when none came.
+std::string Answer(const std::wstring& title, const std::string& text, int button) {
+    for (int tries = 0; tries < 200; ++tries) {
+        HWND box = FindWindowW(L"#32770", title.c_str());
+        wchar_t shown[2048] = {};
+        if (box && GetDlgItemTextW(box, 0xFFFF, shown, 2048) > 0 && Narrow(shown).find(text) != std::string::npos) {
+            PostMessageW(box, WM_COMMAND, button, 0);
+            return Narrow(shown);
+        }
+        Sleep(100);
+    }
+    return {};
+}
+
 // Runs the program and gives its exit code; -1 when it does not end in
-// time (a window waiting for an answer).
-long long RunProgram(const std::string& program, const std::string& arguments) {
+// time (a window waiting for an answer). `meanwhile` runs while it runs.
+long long RunProgram(const std::string& program, const std::string& arguments,
+                     const std::function<void()>& meanwhile = {}) {
     std::wstring commandLine = L"\"" + Wide(program) + L"\" " + Wide(arguments);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
     if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
         return -2;
+    if (meanwhile) meanwhile();
     DWORD code = 0;
     const bool ended = WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0;
     if (!ended) TerminateProcess(process.hProcess, 1);
@@ -294,6 +312,31 @@ TEST_F(UninstallerTest, ADamagedOrMissingLogRemovesNothing) {
     EXPECT_EQ(Text(HKEY_CURRENT_USER, std::wstring(kUserKey) + L"\\Settings", L"Speed"), "2");
     EXPECT_EQ(Text(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayName"), "Ardeno test");
     EXPECT_EQ(Text(HKEY_CLASSES_ROOT, L"ardunt.file", L""), "Ardeno test file");
+}
+
+TEST_F(UninstallerTest, WithoutSilentItAsksFirstAndSaysWhenDone) {
+    Install();
+    const std::string log = WriteLog(Files());
+    const std::wstring title = Wide(std::string("Uninstall Nalbrook ") + kProduct + " 1.0");
+    std::string question;
+    EXPECT_EQ(
+        RunProgram(ProgramBesideTests(), "\"" + log + "\"", [&] { question = Answer(title, "Remove Nalbrook", IDNO); }),
+        2);
+    EXPECT_EQ(question, std::string("Remove Nalbrook ") + kProduct + " 1.0?");
+    EXPECT_TRUE(Exists(log));
+    EXPECT_TRUE(Exists(app_ + "\\Ardeno.exe"));
+    EXPECT_EQ(Count(Shared(2)), 2);
+
+    std::string closing;
+    EXPECT_EQ(RunProgram(ProgramBesideTests(), "\"" + log + "\"",
+                         [&] {
+                             Answer(title, "Remove Nalbrook", IDYES);
+                             closing = Answer(title, "has been removed", IDOK);
+                         }),
+              0);
+    EXPECT_EQ(closing, std::string("Nalbrook ") + kProduct + " 1.0 has been removed from this computer.");
+    EXPECT_FALSE(Exists(log));
+    EXPECT_EQ(Count(Shared(2)), 1);
 }
 
 TEST_F(UninstallerTest, FilesInUseGoAtTheNextStartAndItsOwnCopyAsksNoRestart) {
