@@ -14,3 +14,13 @@ target_link_libraries(installer PRIVATE ardeno_installer_engine ardeno_winui)
 target_link_options(installer PRIVATE -municode)
 set_source_files_properties(installer/program/Installer.rc PROPERTIES OBJECT_DEPENDS
                             ${CMAKE_SOURCE_DIR}/installer/program/Installer.manifest)
+
+# Silent installations of packages made by ardeno-pack (the native build's),
+# an update, the uninstaller, a portable installation on E: and damaged
+# packages, checked from the Linux side.
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
+    add_test(NAME installer_e2e COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/installer-e2e.sh $<TARGET_FILE:installer>
+                                        $<TARGET_FILE:windriver> ${CMAKE_SOURCE_DIR}/build/native/bin/ardeno-pack
+                                        $<TARGET_FILE:UnVantle>)
+    set_tests_properties(installer_e2e PROPERTIES TIMEOUT 600)
+endif()

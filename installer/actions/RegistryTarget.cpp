@@ -147,6 +147,40 @@ bool Win32Registry::KeyExists(RegistryRoot root, const std::string& subKey) {
     return status == ERROR_SUCCESS || Fail(status);
 }
 
+bool Win32Registry::DeleteValue(RegistryRoot root, const std::string& subKey, const std::string& name) {
+    Key key;
+    LONG status = RegOpenKeyExW(RootKey(root), Wide(subKey).c_str(), 0, KEY_SET_VALUE, key.Out());
+    if (status == ERROR_FILE_NOT_FOUND) return true;
+    if (status != ERROR_SUCCESS) return Fail(status);
+    status = RegDeleteValueW(key.Get(), Wide(name).c_str());
+    return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND || Fail(status);
+}
+
+bool Win32Registry::DeleteKey(RegistryRoot root, const std::string& subKey) {
+    // An empty path would name the root itself.
+    if (subKey.empty()) return Fail(ERROR_INVALID_PARAMETER);
+    const LONG status = RegDeleteTreeW(RootKey(root), Wide(subKey).c_str());
+    return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND || Fail(status);
+}
+
+RegistryRead Win32Registry::CountKeyContents(RegistryRoot root, const std::string& subKey, size_t& values,
+                                             size_t& subkeys) {
+    Key key;
+    LONG status = RegOpenKeyExW(RootKey(root), Wide(subKey).c_str(), 0, KEY_QUERY_VALUE, key.Out());
+    if (status == ERROR_SUCCESS) {
+        DWORD valueCount = 0, subkeyCount = 0;
+        status = RegQueryInfoKeyW(key.Get(), nullptr, nullptr, nullptr, &subkeyCount, nullptr, nullptr, &valueCount,
+                                  nullptr, nullptr, nullptr, nullptr);
+        if (status == ERROR_SUCCESS) {
+            values = valueCount;
+            subkeys = subkeyCount;
+            return RegistryRead::kFound;
+        }
+    }
+    Fail(status);
+    return status == ERROR_FILE_NOT_FOUND ? RegistryRead::kMissing : RegistryRead::kFailed;
+}
+
 RegistryRead ReadSharedDllCount(RegistryTarget& registry, const std::string& pathUtf8, uint32_t& count) {
     return registry.ReadDword(RegistryRoot::kLocalMachine, kSharedDlls, pathUtf8, count);
 }

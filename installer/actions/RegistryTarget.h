@@ -26,6 +26,10 @@ public:
     RegistryRead ReadDword(RegistryRoot root, const std::string& subKey, const std::string& name,
                            uint32_t& value) override;
     bool KeyExists(RegistryRoot root, const std::string& subKey) override;
+    bool DeleteValue(RegistryRoot root, const std::string& subKey, const std::string& name) override;
+    bool DeleteKey(RegistryRoot root, const std::string& subKey) override;
+    RegistryRead CountKeyContents(RegistryRoot root, const std::string& subKey, size_t& values,
+                                  size_t& subkeys) override;
     std::string LastError() const override { return lastError_; }
 
 private:

@@ -54,6 +54,18 @@ public:
     }
     // Whether the key opens for reading (the prerequisites' presence test).
     virtual bool KeyExists(RegistryRoot /*root*/, const std::string& /*subkey*/) { return false; }
+    // Removal, for the uninstaller; targets without it refuse. A value or
+    // key that is already gone counts as removed.
+    virtual bool DeleteValue(RegistryRoot /*root*/, const std::string& /*subkey*/, const std::string& /*name*/) {
+        return false;
+    }
+    // The key with everything below it.
+    virtual bool DeleteKey(RegistryRoot /*root*/, const std::string& /*subkey*/) { return false; }
+    // How many values and subkeys the key holds.
+    virtual RegistryRead CountKeyContents(RegistryRoot /*root*/, const std::string& /*subkey*/, size_t& /*values*/,
+                                          size_t& /*subkeys*/) {
+        return RegistryRead::kFailed;
+    }
     // Why the last write or read failed.
     virtual std::string LastError() const { return {}; }
 };
