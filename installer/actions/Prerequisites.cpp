@@ -117,6 +117,15 @@ PrerequisiteProcess::~PrerequisiteProcess() {
     Close();
 }
 
+PrerequisiteProcess& PrerequisiteProcess::operator=(PrerequisiteProcess&& other) noexcept {
+    if (this != &other) {
+        Close();
+        process_ = other.process_;
+        other.process_ = nullptr;
+    }
+    return *this;
+}
+
 void PrerequisiteProcess::Close() {
     if (process_ != nullptr) CloseHandle(process_);
     process_ = nullptr;

@@ -33,6 +33,8 @@ public:
     PrerequisiteProcess() = default;
     PrerequisiteProcess(const PrerequisiteProcess&) = delete;
     PrerequisiteProcess& operator=(const PrerequisiteProcess&) = delete;
+    PrerequisiteProcess(PrerequisiteProcess&& other) noexcept : process_(other.process_) { other.process_ = nullptr; }
+    PrerequisiteProcess& operator=(PrerequisiteProcess&& other) noexcept;
     // Closes the handle, never kills.
     ~PrerequisiteProcess();
 

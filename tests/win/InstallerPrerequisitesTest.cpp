@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "installer/actions/AnsiText.h"
@@ -161,8 +162,11 @@ TEST(PrerequisiteProcess, TheInstallerRunsWithItsParametersUntilItEnds) {
     // The system's command processor, ended by its own hand.
     wchar_t system[MAX_PATH] = {};
     GetSystemDirectoryW(system, MAX_PATH);
-    PrerequisiteProcess cmd;
-    ASSERT_EQ(cmd.Start(Narrow(system) + "\\cmd.exe", "/c exit 3"), "");
+    PrerequisiteProcess started;
+    ASSERT_EQ(started.Start(Narrow(system) + "\\cmd.exe", "/c exit 3"), "");
+    // The handle moves with it.
+    PrerequisiteProcess cmd = std::move(started);
+    EXPECT_TRUE(started.Wait(0));
     EXPECT_TRUE(cmd.Wait(30000));
     EXPECT_EQ(cmd.ExitCode(), 3u);
 

@@ -11,8 +11,8 @@
 
 #include <cstring>
 #include <memory>
-#include <stdexcept>
 #include <string>
+#include <stdexcept>
 #include <vector>
 
 #include "tests/win/ToolkitTestResource.h"
