@@ -6,7 +6,7 @@ add_library(ardeno_installer_engine STATIC
     installer/actions/Install.cpp
     installer/actions/InstallPortable.cpp
     installer/actions/InstallPrerequisites.cpp)
-target_link_libraries(ardeno_installer_engine PUBLIC ardeno_installer_parts_win ardeno_installer_actions ardeno_installer_logic version)
+target_link_libraries(ardeno_installer_engine PUBLIC ardeno_uninst_logic ardeno_installer_parts_win ardeno_installer_actions ardeno_installer_logic version)
 
 add_executable(installer WIN32 installer/program/InstallerMain.cpp installer/program/InstallerUis.cpp
                          installer/program/Installer.rc)

@@ -10,7 +10,7 @@ target_link_libraries(ardeno_core INTERFACE ardeno_uninst_logic)
 if(WIN32)
     add_executable(UnVantle WIN32 installer/uninstaller/UninstallerMain.cpp installer/uninstaller/Uninstaller.rc)
     set_target_properties(UnVantle PROPERTIES OUTPUT_NAME UnVantleV)
-    target_link_libraries(UnVantle PRIVATE ardeno_installer_actions ardeno_uninst_logic ole32 oleaut32)
+    target_link_libraries(UnVantle PRIVATE ardeno_installer_parts_win ardeno_installer_actions ardeno_uninst_logic ole32 oleaut32)
     target_link_options(UnVantle PRIVATE -municode)
     set_source_files_properties(installer/uninstaller/Uninstaller.rc PROPERTIES OBJECT_DEPENDS
                                 ${CMAKE_SOURCE_DIR}/installer/uninstaller/Uninstaller.manifest)

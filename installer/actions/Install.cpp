@@ -20,6 +20,7 @@
 #include "installer/core/PackageError.h"
 #include "installer/core/PackageStreams.h"
 #include "installer/core/UninstallEntry.h"
+#include "installer/core/UninstallPlan.h"
 #include "platform/Utf16.h"
 
 namespace ardeno::installer {
@@ -598,12 +599,15 @@ void Installation::CreateShortcuts(InstallLogFile& log) {
 void Installation::HandlePreviousFiles(InstallLogFile& log) {
     const std::vector<std::string> left = PreviousFilesLeft(previous_.files, installed_);
     if (DeletePreviousFiles(header_.update.flags)) {
+        // As the uninstaller removes them: a shared file that another
+        // product still counts stays, counted once less.
         ui_.BeginPhase(Text(44), left.size());
-        uint64_t done = 0;
-        for (const std::string& path : left) {
-            if (DeleteInstalledFile(path) == DeleteOutcome::kFailed) Warn("Cannot delete " + path + ".");
-            ui_.SetProgress(++done);
-        }
+        SystemFileRemover remover;
+        UninstallReport report;
+        RemoveFiles(left, previous_.registered, OwnProgramPath(), registry_, remover, report);
+        ui_.SetProgress(left.size());
+        for (const std::string& failure : report.failures) Warn(failure);
+        if (!report.atRestart.empty()) restartNeeded_ = true;
     } else {
         for (const std::string& path : left) log.Writer().WritePath(path);
     }

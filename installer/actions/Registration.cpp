@@ -7,6 +7,7 @@
 
 #include "installer/actions/AnsiText.h"
 #include "installer/actions/FileActions.h"
+#include "platform/PathWin32.h"
 #include "platform/Utf16.h"
 
 namespace ardeno::installer {
@@ -83,6 +84,57 @@ LibraryRegistration RegisterLibrary(const std::string& pathUtf8) {
         return RegisterTypeLibrary(pathUtf8, path);
     }
     return {validPath && RegisterServer(path), {}};
+}
+
+namespace {
+
+bool UnregisterTypeLibrary(const std::wstring& path) {
+    ITypeLib* library = nullptr;
+    if (FAILED(LoadTypeLibEx(path.c_str(), REGKIND_NONE, &library))) return false;
+    TLIBATTR* attributes = nullptr;
+    bool done = false;
+    if (SUCCEEDED(library->GetLibAttr(&attributes))) {
+        done = SUCCEEDED(UnRegisterTypeLib(attributes->guid, attributes->wMajorVerNum, attributes->wMinorVerNum,
+                                           attributes->lcid, attributes->syskind));
+        library->ReleaseTLibAttr(attributes);
+    }
+    library->Release();
+    return done;
+}
+
+}  // namespace
+
+RemoveOutcome SystemFileRemover::Remove(const std::string& pathUtf8) {
+    switch (DeleteInstalledFile(pathUtf8)) {
+        case DeleteOutcome::kDeleted:
+            return RemoveOutcome::kDeleted;
+        case DeleteOutcome::kDeletedAtRestart:
+            return RemoveOutcome::kDeletedAtRestart;
+        case DeleteOutcome::kMissing:
+            return RemoveOutcome::kMissing;
+        case DeleteOutcome::kFailed:
+            break;
+    }
+    return RemoveOutcome::kFailed;
+}
+
+bool SystemFileRemover::Unregister(const std::string& pathUtf8) {
+    std::wstring wide;
+    if (!ardeno::Utf8PathToWin32(pathUtf8, wide)) return false;
+    if (GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES) return true;  // nothing left to undo
+    const size_t dot = pathUtf8.find_last_of('.');
+    if (dot != std::string::npos && EqualNoCase(std::string_view(pathUtf8).substr(dot), ".tlb"))
+        return UnregisterTypeLibrary(wide);
+    // Its own folder first for the libraries it loads, as when it was
+    // registered.
+    HMODULE module = LoadLibraryExW(wide.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (!module) return false;
+    using Routine = HRESULT(STDAPICALLTYPE*)();
+    const auto routine =
+        reinterpret_cast<Routine>(reinterpret_cast<void*>(GetProcAddress(module, "DllUnregisterServer")));
+    const bool done = !routine || SUCCEEDED(routine());
+    FreeLibrary(module);
+    return done;
 }
 
 }  // namespace ardeno::installer

@@ -1,6 +1,9 @@
 #pragma once
-// Registration of installed type libraries and self-registering libraries.
+// Registration of installed type libraries and self-registering libraries,
+// and its undoing when installed files are removed.
 #include <string>
+
+#include "installer/core/UninstallPlan.h"
 
 namespace ardeno::installer {
 
@@ -17,5 +20,16 @@ struct LibraryRegistration {
 // from its full path and its DllRegisterServer called (success: result 0),
 // then unloaded.
 LibraryRegistration RegisterLibrary(const std::string& pathUtf8);
+
+// Removes installed files by the rules of deleting a file (emptied folders
+// go too; a file in use goes at the next start of Windows), a registered
+// library's registration undone first.
+class SystemFileRemover final : public FileRemover {
+public:
+    RemoveOutcome Remove(const std::string& pathUtf8) override;
+    // A type library unregistered, any other library's DllUnregisterServer
+    // called; true also when there is nothing to undo.
+    bool Unregister(const std::string& pathUtf8) override;
+};
 
 }  // namespace ardeno::installer

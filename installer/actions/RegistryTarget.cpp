@@ -5,12 +5,11 @@
 #include <cstring>
 
 #include "installer/actions/AnsiText.h"
+#include "installer/core/UninstallEntry.h"
 
 namespace ardeno::installer {
 
 namespace {
-
-constexpr char kSharedDlls[] = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
 
 HKEY RootKey(RegistryRoot root) {
     switch (root) {
@@ -182,11 +181,11 @@ RegistryRead Win32Registry::CountKeyContents(RegistryRoot root, const std::strin
 }
 
 RegistryRead ReadSharedDllCount(RegistryTarget& registry, const std::string& pathUtf8, uint32_t& count) {
-    return registry.ReadDword(RegistryRoot::kLocalMachine, kSharedDlls, pathUtf8, count);
+    return registry.ReadDword(RegistryRoot::kLocalMachine, kSharedDllsKey, pathUtf8, count);
 }
 
 bool WriteSharedDllCount(RegistryTarget& registry, const std::string& pathUtf8, uint32_t count) {
-    return registry.SetDword(RegistryRoot::kLocalMachine, kSharedDlls, pathUtf8, count);
+    return registry.SetDword(RegistryRoot::kLocalMachine, kSharedDllsKey, pathUtf8, count);
 }
 
 }  // namespace ardeno::installer

@@ -177,7 +177,7 @@ void RestoreFileType(const LogFileType& type, RegistryTarget& registry, Uninstal
 
 }  // namespace
 
-SharedCountDecision DecideSharedCount(RegistryRead read, uint32_t count) {
+SharedCountDecision DecideSharedRelease(RegistryRead read, uint32_t count) {
     SharedCountDecision decision;
     switch (read) {
         case RegistryRead::kMissing:
@@ -247,7 +247,7 @@ void RemoveFiles(const std::vector<std::string>& files, const std::vector<std::s
         if (path.empty()) continue;
         uint32_t count = 0;
         const RegistryRead read = registry.ReadDword(RegistryRoot::kLocalMachine, kSharedDllsKey, path, count);
-        const SharedCountDecision decision = DecideSharedCount(read, count);
+        const SharedCountDecision decision = DecideSharedRelease(read, count);
         if (decision.unreadable) {
             report.failures.push_back(WithError("Cannot read the shared count of " + path, registry));
             continue;

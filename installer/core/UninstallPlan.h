@@ -10,6 +10,7 @@
 
 #include "installer/core/InstallLog.h"
 #include "installer/core/RegistryScript.h"
+#include "installer/core/UninstallEntry.h"
 
 namespace ardeno::installer {
 
@@ -22,9 +23,6 @@ enum class UninstallExit : int {
     kRemovedRestartNeeded = 3010,  // files in use go at the next start of Windows
 };
 
-// Where shared files are counted: one REG_DWORD per path.
-inline constexpr char kSharedDllsKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
-
 // What happens to a file with a shared-library count.
 struct SharedCountDecision {
     bool deleteFile = false;
@@ -36,7 +34,7 @@ struct SharedCountDecision {
 
 // `read`/`count`: the path's value under kSharedDllsKey. No value: the file
 // belongs to this product alone.
-SharedCountDecision DecideSharedCount(RegistryRead read, uint32_t count);
+SharedCountDecision DecideSharedRelease(RegistryRead read, uint32_t count);
 
 // A registry line of the log, "KEY<TAB>VALUE", KEY starting with a root name.
 struct RegistryLine {

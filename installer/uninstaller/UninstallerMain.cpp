@@ -13,6 +13,7 @@
 
 #include "installer/actions/AnsiText.h"
 #include "installer/actions/FileActions.h"
+#include "installer/actions/Registration.h"
 #include "installer/actions/RegistryTarget.h"
 #include "installer/core/InstallLog.h"
 #include "installer/core/UninstallPlan.h"
@@ -82,57 +83,6 @@ bool ReadWholeFile(const std::wstring& path, std::string& bytes) {
 class EveryPath final : public FileExistence {
 public:
     bool Exists(const std::string&) override { return true; }
-};
-
-class SystemFileRemover final : public FileRemover {
-public:
-    RemoveOutcome Remove(const std::string& path) override {
-        switch (DeleteInstalledFile(path)) {
-            case DeleteOutcome::kDeleted:
-                return RemoveOutcome::kDeleted;
-            case DeleteOutcome::kDeletedAtRestart:
-                return RemoveOutcome::kDeletedAtRestart;
-            case DeleteOutcome::kMissing:
-                return RemoveOutcome::kMissing;
-            case DeleteOutcome::kFailed:
-                break;
-        }
-        return RemoveOutcome::kFailed;
-    }
-
-    bool Unregister(const std::string& path) override {
-        std::wstring wide;
-        if (!ardeno::Utf8PathToWin32(path, wide)) return false;
-        if (GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES) return true;  // nothing left to undo
-        const size_t dot = path.find_last_of('.');
-        if (dot != std::string::npos && EqualNoCase(std::string_view(path).substr(dot), ".tlb"))
-            return UnregisterTypeLibrary(wide);
-        // Its own folder first for the libraries it loads, as when it was
-        // registered.
-        HMODULE module = LoadLibraryExW(wide.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-        if (!module) return false;
-        using Routine = HRESULT(STDAPICALLTYPE*)();
-        const auto routine =
-            reinterpret_cast<Routine>(reinterpret_cast<void*>(GetProcAddress(module, "DllUnregisterServer")));
-        const bool done = !routine || SUCCEEDED(routine());
-        FreeLibrary(module);
-        return done;
-    }
-
-private:
-    static bool UnregisterTypeLibrary(const std::wstring& path) {
-        ITypeLib* library = nullptr;
-        if (FAILED(LoadTypeLibEx(path.c_str(), REGKIND_NONE, &library))) return false;
-        TLIBATTR* attributes = nullptr;
-        bool done = false;
-        if (SUCCEEDED(library->GetLibAttr(&attributes))) {
-            done = SUCCEEDED(UnRegisterTypeLib(attributes->guid, attributes->wMajorVerNum, attributes->wMinorVerNum,
-                                               attributes->lcid, attributes->syskind));
-            library->ReleaseTLibAttr(attributes);
-        }
-        library->Release();
-        return done;
-    }
 };
 
 // Deployment tools read the outcome from standard error when they gave one.

@@ -308,6 +308,9 @@ expect_same "$S/2/app.exe" "$APP/app.exe"
 [ "$(date -r "$APP/app.exe" '+%F %T')" = "2026-12-02 10:00:00" ] || fail "app.exe has not the update's date"
 expect_reg 'HKLM\Software\Nalbrook\Hestrel' 'E2E Product' "$LOG_WIN"
 tr -d '\r' <"$APP/Vantle.log" | grep -qx '2\.0' || fail "the update's log names no release 2.0"
+# The old shared library is released, not deleted: another product counts it.
+expect_reg "$D" "$SHARED_WIN" 0x3
+expect_same "$S/shared.dll" "$SHARED/shared.dll"
 echo "installer e2e: update checked"
 
 # --- 3: the uninstaller -------------------------------------------------------
