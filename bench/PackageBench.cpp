@@ -71,11 +71,16 @@ PackageContents BenchContents(size_t totalBytes) {
     contents.header.texts = {"Bench"};
     contents.header.settings[kProductName - 1] = "Bench";
     Random random(0x5EED2026);
+    // Twenty files from a tenth to twice the mean size, scaled to the total,
+    // alternating kinds.
     const size_t count = 20;
+    std::vector<uint64_t> weights(count);
+    uint64_t weightSum = 0;
+    for (uint64_t& w : weights) weightSum += w = 100 + random.Next() % 1900;
+    size_t left = totalBytes;
     for (size_t i = 0; i < count; ++i) {
-        // Sizes from a tenth to twice the mean, alternating kinds.
-        const size_t mean = totalBytes / count;
-        const size_t size = mean / 10 + static_cast<size_t>(random.Next() % (mean * 19 / 10));
+        const size_t size = i + 1 == count ? left : static_cast<size_t>(totalBytes * weights[i] / weightSum);
+        left -= size;
         PackedFile file;
         file.name = "file" + std::to_string(i) + (i % 2 ? ".bin" : ".txt");
         file.content = i % 2 ? RandomBytes(size, random) : TextBytes(size, random);

@@ -39,16 +39,17 @@ bool WriteAll(const std::wstring& path, const std::vector<uint8_t>& bytes) {
     return static_cast<bool>(out.flush());
 }
 
-struct Run {
+struct Outcome {
     DWORD exitCode = 0xFFFFFFFF;
     std::string standardError;
 };
 
 // Starts `program` with `arguments` (its command line is "<program>"
-// followed by them), standard error into a file, and waits.
-Run Start(const std::wstring& program, const std::wstring& arguments) {
-    Run run;
-    const std::wstring errorPath = TempFolder() + L"starter-test-stderr.txt";
+// followed by them), standard error into a file in `outputFolder`, and waits.
+Outcome Start(const std::wstring& program, const std::wstring& arguments,
+              const std::wstring& outputFolder = TempFolder()) {
+    Outcome run;
+    const std::wstring errorPath = outputFolder + L"starter-test-stderr.txt";
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE error = CreateFileW(errorPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -109,6 +110,10 @@ TEST_F(StarterTest, StartsTheCarriedProgramWithThePackageAndItsArgumentsAndRetur
     contents.files = {{"UnVantle.exe", {1, 2, 3}, 0x5A3C0000}, {"UnVantleV.exe", {4, 5, 6}, 0x5A3C0000}};
     contents.starter = ReadAll(BinFolder() + L"starter-probe.exe");
     ASSERT_GT(contents.starter.size(), 148u);
+    // The NT headers start past the data offset's bytes (the build moved them).
+    uint32_t ntHeaders = 0;
+    std::memcpy(&ntHeaders, contents.starter.data() + 0x3C, 4);
+    EXPECT_GE(ntHeaders, 148u);
     std::vector<uint8_t> package;
     try {
         package = ardeno::installer::WritePackage(contents).at(0);
@@ -121,7 +126,7 @@ TEST_F(StarterTest, StartsTheCarriedProgramWithThePackageAndItsArgumentsAndRetur
 
     SetEnvironmentVariableW(L"ARDENO_STARTER_PROBE_EXIT", L"3010");
     const std::wstring arguments = L"/SILENT  \"C:\\a folder\\x\"  tail\\\"quoted";
-    const Run run = Start(setup, arguments);
+    const Outcome run = Start(setup, arguments);
     EXPECT_EQ(run.exitCode, 3010u);
 
     const std::vector<std::wstring> report = ProbeReport(report_);
@@ -152,9 +157,10 @@ TEST_F(StarterTest, ReportsWhatStopsItOnStandardErrorWhenSilent) {
     // message box that would wait for a user.
     wchar_t saved[MAX_PATH] = {};
     GetEnvironmentVariableW(L"TMP", saved, MAX_PATH);
-    const std::wstring missing = TempFolder() + L"starter-test-no-such-folder\\below";
+    const std::wstring temp = TempFolder();
+    const std::wstring missing = temp + L"starter-test-no-such-folder\\below";
     SetEnvironmentVariableW(L"TMP", missing.c_str());
-    const Run run = Start(BinFolder() + L"starter-probe.exe", L"/silent");
+    const Outcome run = Start(BinFolder() + L"starter-probe.exe", L"/silent", temp);
     SetEnvironmentVariableW(L"TMP", saved[0] ? saved : nullptr);
     EXPECT_EQ(run.exitCode, 1u);
     EXPECT_NE(run.standardError.find("temporary folder"), std::string::npos) << run.standardError;
