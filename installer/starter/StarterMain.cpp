@@ -57,7 +57,10 @@ bool SilentRequested() {
 // A GUI program has standard error only when its starter handed one over;
 // else the console of the program that started us, if there is one.
 void WriteToStandardError(const std::wstring& text) {
-    const std::string bytes = ardeno::installer::Narrow(text + L"\r\n");
+    // The message box's line breaks (CR alone) as a console shows them.
+    std::wstring lines;
+    for (wchar_t c : text) lines += c == L'\r' ? std::wstring(L"\r\n") : std::wstring(1, c);
+    const std::string bytes = ardeno::installer::Narrow(lines + L"\r\n");
     HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
     if (error == nullptr || error == INVALID_HANDLE_VALUE) {
         if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
