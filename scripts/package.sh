@@ -24,11 +24,13 @@ cmake --preset native >/dev/null
 cmake --build build/native -j"$JOBS" --target ardeno-pack
 PACK=build/native/bin/ardeno-pack
 
-# Version and release day: the player's version resource, the day of the
+# Versions and release day: the programs' version resources, the day of the
 # last commit (days since 30 Dec 1899).
 file_version=$(sed -n 's/.*VALUE "FileVersion", "\([0-9.]*\)".*/\1/p' player/Ardeno.rc)
 [ -n "$file_version" ] || fail "no FileVersion in player/Ardeno.rc"
 version=${file_version%.0.0}
+ostel_version=$(sed -n 's/.*VALUE "FileVersion", "\([0-9.]*\)".*/\1/p' clock_tool/OstelApp.rc)
+[ -n "$ostel_version" ] || fail "no FileVersion in clock_tool/OstelApp.rc"
 day=$(git log -1 --format=%cs 2>/dev/null || date -u +%F)
 release_day=$(($(date -u -d "$day" +%s) / 86400 + 25569))
 
@@ -52,7 +54,8 @@ build_arch() {
         cp -p "$bin/$f" "$stage/"
     done
     cp -p packaging/README.txt packaging/LICENCE.txt "$stage/"
-    sed -e "s/@VERSION@/$version/" -e "s/@FILE_VERSION@/$file_version/" -e "s/@RELEASE_DAY@/$release_day/" \
+    sed -e "s/@VERSION@/$version/" -e "s/@FILE_VERSION@/$file_version/" \
+        -e "s/@OSTEL_VERSION@/$ostel_version/" -e "s/@RELEASE_DAY@/$release_day/" \
         packaging/ardeno-setup.json >"$stage/ardeno-setup.json"
     "$PACK" build "$stage/ardeno-setup.json" "$OUT/$(package_name "$arch")"
 }
