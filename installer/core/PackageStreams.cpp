@@ -63,15 +63,15 @@ ARDENO_CLMUL inline __m128i Fold(__m128i x, __m128i k, __m128i next) {
 
 // CRC-32 by carry-less multiplication: four 128-bit lanes folded 64 bytes at
 // a time, then into one lane, then reduced to 32 bits (Barrett). The
-// constants are powers of x modulo the reflected polynomial. Several times
-// the speed of the table-driven CRC, which otherwise costs a tenth of the
-// time of extracting a file. `crc` is the running (inverted) value; `size`
+// constants are powers of x modulo the polynomial, bit-reflected. About
+// twice the speed of the table-driven CRC, which otherwise costs a tenth of
+// the time of extracting a file. `crc` is the running (inverted) value; `size`
 // is a multiple of 16, at least 64.
 ARDENO_CLMUL uint32_t Crc32Folded(uint32_t crc, const uint8_t* p, size_t size) {
-    alignas(16) static constexpr uint64_t kFold4[2] = {0x0154442bd4, 0x01c6e41596};    // x^(4*128+32), x^(4*128-32)
-    alignas(16) static constexpr uint64_t kFold1[2] = {0x01751997d0, 0x00ccaa009e};    // x^(128+32), x^(128-32)
-    alignas(16) static constexpr uint64_t kFold64[2] = {0x0163cd6124, 0};              // x^64
-    alignas(16) static constexpr uint64_t kBarrett[2] = {0x01db710641, 0x01f7011641};  // P(x), floor(x^64 / P(x))
+    alignas(16) static constexpr uint64_t kFold4[2] = {0x0154442bd4, 0x01c6e41596};    // folds 512 bits
+    alignas(16) static constexpr uint64_t kFold1[2] = {0x01751997d0, 0x00ccaa009e};    // folds 128 bits
+    alignas(16) static constexpr uint64_t kFold64[2] = {0x0163cd6124, 0};              // folds 64 bits
+    alignas(16) static constexpr uint64_t kBarrett[2] = {0x01db710641, 0x01f7011641};  // P(x) and its Barrett quotient
     __m128i x1 = _mm_xor_si128(Load(p), _mm_cvtsi32_si128(static_cast<int>(crc)));
     __m128i x2 = Load(p + 16), x3 = Load(p + 32), x4 = Load(p + 48);
     p += 64;
