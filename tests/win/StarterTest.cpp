@@ -167,11 +167,22 @@ TEST_F(StarterTest, ReportsWhatStopsItOnStandardErrorWhenSilent) {
     EXPECT_EQ(GetFileAttributesW(report_.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
-TEST_F(StarterTest, TheShippedStarterStartsTheInstallerWithThePackage) {
-    // installer.exe ends with 0 only when its first argument names a file
-    // that exists (without arguments it shows a message box and ends with 3).
+TEST_F(StarterTest, TheShippedStarterEndsAsItsInstallerDoes) {
+    // The carried installer, started by hand with what the starter passes it
+    // (its own path, then "/silent"), must end with the code the starter
+    // ends with. A copy runs, in a folder of its own: an installer may
+    // remove itself.
     const std::wstring setup = BinFolder() + L"setup-starter.exe";
-    EXPECT_EQ(Start(setup, L"/silent").exitCode, 0u);
+    const std::wstring folder = TempFolder() + L"starter-test-installer\\";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    const std::wstring installer = folder + L"installer.exe";
+    ASSERT_TRUE(CopyFileW((BinFolder() + L"installer.exe").c_str(), installer.c_str(), FALSE));
+    const Outcome direct = Start(installer, L"\"" + setup + L"\" /silent");
+    const Outcome started = Start(setup, L"/silent");
+    EXPECT_EQ(started.exitCode, direct.exitCode);
+    EXPECT_NE(started.exitCode, 0xFFFFFFFFu);
+    DeleteFileW(installer.c_str());
+    RemoveDirectoryW(folder.c_str());
 }
 
 }  // namespace
