@@ -5,7 +5,7 @@ FUZZ_SECONDS ?= 60
 # make bench QUICK=1: one short round per comparison (CI's smoke)
 QUICK ?=
 
-.PHONY: all bootstrap build native win64 win32 cli run test fuzz bench clean
+.PHONY: all bootstrap build native win64 win32 cli run test fuzz bench package clean
 
 all: build
 
@@ -41,6 +41,10 @@ fuzz: bootstrap
 
 bench: bootstrap
 	@./scripts/bench.sh $(if $(QUICK),--quick)
+
+# Our own setup packages: build/package/ardeno-setup.exe (win32) and -win64.exe
+package: bootstrap
+	@./scripts/package.sh
 
 clean:
 	rm -rf build

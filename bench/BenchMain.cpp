@@ -10,6 +10,7 @@
 bool RunJpegBench(const std::string& dir);
 bool RunStreamBench(const std::string& dir);
 bool RunPlayerBench(const std::string& dir);
+bool RunPackageBench(const std::string& dir);
 
 namespace {
 BenchPace pace;
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
     bool ok = RunJpegBench(dir);
     ok &= RunStreamBench(dir);
     ok &= RunPlayerBench(dir);
+    ok &= RunPackageBench(dir);
     if (!ok) std::printf("some comparisons failed\n");
     return ok ? 0 : 1;
 }

@@ -15,7 +15,7 @@ ffmpeg libavcodec-dev libavformat-dev libavutil-dev
 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev
 wine wine64 xvfb xauth x11-utils imagemagick alsa-utils libasound2-plugins pulseaudio
 fonts-wine fonts-wqy-microhei
-nlohmann-json3-dev
+nlohmann-json3-dev jq
 "
 
 missing=""

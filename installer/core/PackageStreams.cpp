@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 #include "installer/core/PackageError.h"
 #include "installer/core/PackageReader.h"
@@ -43,7 +47,84 @@ std::vector<uint8_t> InflateWhole(const uint8_t* data, size_t size, size_t limit
     return out;
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+namespace {
+
+#define ARDENO_CLMUL __attribute__((target("sse4.1,pclmul")))
+
+ARDENO_CLMUL inline __m128i Load(const uint8_t* at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+}
+
+// x times the two halves of k, added to the next 128 bits.
+ARDENO_CLMUL inline __m128i Fold(__m128i x, __m128i k, __m128i next) {
+    return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x00), _mm_clmulepi64_si128(x, k, 0x11)), next);
+}
+
+// CRC-32 by carry-less multiplication: four 128-bit lanes folded 64 bytes at
+// a time, then into one lane, then reduced to 32 bits (Barrett). The
+// constants are powers of x modulo the polynomial, bit-reflected. About
+// twice the speed of the table-driven CRC, which otherwise costs a tenth of
+// the time of extracting a file. `crc` is the running (inverted) value; `size`
+// is a multiple of 16, at least 64.
+ARDENO_CLMUL uint32_t Crc32Folded(uint32_t crc, const uint8_t* p, size_t size) {
+    alignas(16) static constexpr uint64_t kFold4[2] = {0x0154442bd4, 0x01c6e41596};    // folds 512 bits
+    alignas(16) static constexpr uint64_t kFold1[2] = {0x01751997d0, 0x00ccaa009e};    // folds 128 bits
+    alignas(16) static constexpr uint64_t kFold64[2] = {0x0163cd6124, 0};              // folds 64 bits
+    alignas(16) static constexpr uint64_t kBarrett[2] = {0x01db710641, 0x01f7011641};  // P(x) and its Barrett quotient
+    __m128i x1 = _mm_xor_si128(Load(p), _mm_cvtsi32_si128(static_cast<int>(crc)));
+    __m128i x2 = Load(p + 16), x3 = Load(p + 32), x4 = Load(p + 48);
+    p += 64;
+    size -= 64;
+    __m128i k = _mm_load_si128(reinterpret_cast<const __m128i*>(kFold4));
+    for (; size >= 64; p += 64, size -= 64) {
+        x1 = Fold(x1, k, Load(p));
+        x2 = Fold(x2, k, Load(p + 16));
+        x3 = Fold(x3, k, Load(p + 32));
+        x4 = Fold(x4, k, Load(p + 48));
+    }
+    k = _mm_load_si128(reinterpret_cast<const __m128i*>(kFold1));
+    x1 = Fold(x1, k, x2);
+    x1 = Fold(x1, k, x3);
+    x1 = Fold(x1, k, x4);
+    for (; size >= 16; p += 16, size -= 16) x1 = Fold(x1, k, Load(p));
+
+    // 128 bits to 64, then the Barrett reduction to 32.
+    const __m128i low32 = _mm_setr_epi32(-1, 0, -1, 0);
+    x1 = _mm_xor_si128(_mm_srli_si128(x1, 8), _mm_clmulepi64_si128(x1, k, 0x10));
+    k = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kFold64));
+    x1 = _mm_xor_si128(_mm_srli_si128(x1, 4), _mm_clmulepi64_si128(_mm_and_si128(x1, low32), k, 0x00));
+    k = _mm_load_si128(reinterpret_cast<const __m128i*>(kBarrett));
+    __m128i t = _mm_clmulepi64_si128(_mm_and_si128(x1, low32), k, 0x10);
+    t = _mm_clmulepi64_si128(_mm_and_si128(t, low32), k, 0x00);
+    return static_cast<uint32_t>(_mm_extract_epi32(_mm_xor_si128(x1, t), 1));
+}
+
+bool FoldedCrcUsable() {
+    static const bool kUsable = [] {
+        const char* value = std::getenv("ARDENO_NO_SIMD");
+        const bool plain = value != nullptr && value[0] != '\0' && !(value[0] == '0' && value[1] == '\0');
+        return !plain && __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+    }();
+    return kUsable;
+}
+
+}  // namespace
+#endif
+
 uint32_t Crc32(uint32_t crc, const uint8_t* data, size_t size) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (size >= 64 && FoldedCrcUsable()) {
+        const size_t bulk = size & ~size_t{15};
+        crc = ~Crc32Folded(~crc, data, bulk);
+        data += bulk;
+        size -= bulk;
+    }
+#endif
+    return Crc32Table(crc, data, size);
+}
+
+uint32_t Crc32Table(uint32_t crc, const uint8_t* data, size_t size) {
     while (size > 0) {
         const uInt n = static_cast<uInt>(std::min<size_t>(size, 1u << 30));
         crc = static_cast<uint32_t>(crc32(crc, data, n));
@@ -66,13 +147,14 @@ uint64_t TSetupDataFileStream::Seek(int64_t offset, int origin) {
     return position_;
 }
 
-TDecompressionStream::TDecompressionStream(TSetupDataFileStream& source, std::string packageName)
+TDecompressionStream::TDecompressionStream(TSetupDataFileStream& source, std::string packageName, bool checkAdler)
     : source_(source), packageName_(std::move(packageName)), input_(kChunk) {
     auto* z = new z_stream{};
     if (inflateInit(z) != Z_OK) {
         delete z;
         throw PackageError("zlib cannot be started.");
     }
+    if (!checkAdler) inflateValidate(z, 0);
     zstream_ = z;
 }
 
@@ -122,7 +204,9 @@ void ExtractStreamed(PackageReader& reader, FileSink& sink, uint32_t expectedSiz
     uint32_t crc = 0;
     if (length >= 1) {
         TSetupDataFileStream source(reader, static_cast<uint64_t>(length));
-        TDecompressionStream inflater(source, reader.Path());
+        // The CRC-32 below checks the content; zlib's Adler-32 of the same
+        // bytes would cost a tenth of the time again.
+        TDecompressionStream inflater(source, reader.Path(), false);
         std::vector<uint8_t> chunk(TDecompressionStream::kChunk);
         for (;;) {
             const size_t got = inflater.Read(chunk.data(), chunk.size());

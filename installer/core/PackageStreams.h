@@ -14,7 +14,10 @@ class PackageReader;
 std::vector<uint8_t> InflateWhole(const uint8_t* data, size_t size, size_t limit, const std::string& packageName);
 
 // Standard reflected CRC-32 (0xEDB88320), continued from `crc` (0 to start).
+// Uses carry-less multiplication where the processor has it (not when the
+// environment sets ARDENO_NO_SIMD); Crc32Table is zlib's table-driven one.
 uint32_t Crc32(uint32_t crc, const uint8_t* data, size_t size);
+uint32_t Crc32Table(uint32_t crc, const uint8_t* data, size_t size);
 
 // Where extracted bytes go; the caller's writer. It reports its own
 // failures by throwing.
@@ -52,7 +55,9 @@ private:
 class TDecompressionStream {
 public:
     static constexpr size_t kChunk = 65536;
-    TDecompressionStream(TSetupDataFileStream& source, std::string packageName);
+    // `checkAdler` false: the zlib stream's own Adler-32 is not computed, for
+    // a caller that checks the content's CRC-32 anyway.
+    TDecompressionStream(TSetupDataFileStream& source, std::string packageName, bool checkAdler = true);
     ~TDecompressionStream();
     TDecompressionStream(const TDecompressionStream&) = delete;
     TDecompressionStream& operator=(const TDecompressionStream&) = delete;

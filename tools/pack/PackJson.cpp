@@ -242,8 +242,13 @@ PackageContents ContentsFromJson(const json& d, const std::string& baseFolder) {
         contents.files.push_back(FileFrom(f, baseFolder, f.is_object() ? Text(f, "name") : ""));
     }
     if (!d.contains("uninstaller")) Fail("\"uninstaller\" (the uninstall program) is missing");
-    for (const char* name : {"UnVantle.exe", "UnVantleV.exe"}) {
-        contents.files.push_back(FileFrom(d["uninstaller"], baseFolder, name));
+    // One program stored under both names, or [UnVantle.exe, UnVantleV.exe] as two files.
+    const json& uninstaller = d["uninstaller"];
+    if (uninstaller.is_array() && uninstaller.size() != 2) Fail("\"uninstaller\" lists two files or is one");
+    const char* const uninstallerNames[] = {"UnVantle.exe", "UnVantleV.exe"};
+    for (size_t i = 0; i < 2; ++i) {
+        contents.files.push_back(
+            FileFrom(uninstaller.is_array() ? uninstaller[i] : uninstaller, baseFolder, uninstallerNames[i]));
     }
     for (size_t i = 0; i < contents.files.size(); ++i) {
         const size_t index = contents.inlineFiles.size() + i;

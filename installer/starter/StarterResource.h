@@ -1,0 +1,3 @@
+#pragma once
+// The installer program the starter carries (RCDATA).
+#define IDR_INSTALLER 101
