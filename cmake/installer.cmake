@@ -16,11 +16,12 @@ set_source_files_properties(installer/program/Installer.rc PROPERTIES OBJECT_DEP
                             ${CMAKE_SOURCE_DIR}/installer/program/Installer.manifest)
 
 # Silent installations of packages made by ardeno-pack (the native build's),
-# an update, the uninstaller, a portable installation on E: and damaged
-# packages, checked from the Linux side.
+# an update, the uninstaller, a portable installation on E:, damaged
+# packages, and our own setup (scripts/package.sh win64 makes it first),
+# checked from the Linux side.
 if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
     add_test(NAME installer_e2e COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/installer-e2e.sh $<TARGET_FILE:installer>
                                         $<TARGET_FILE:windriver> ${CMAKE_SOURCE_DIR}/build/native/bin/ardeno-pack
-                                        $<TARGET_FILE:UnVantle>)
+                                        $<TARGET_FILE:UnVantle> ${CMAKE_SOURCE_DIR}/build/package/ardeno-setup-win64.exe)
     set_tests_properties(installer_e2e PROPERTIES TIMEOUT 600)
 endif()

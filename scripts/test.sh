@@ -20,6 +20,10 @@ step "win64 build"
 cmake --preset win64 >/dev/null
 cmake --build build/win64 -j"$JOBS"
 
+step "our win64 setup package"
+# The installer's end-to-end test installs it.
+scripts/package.sh win64
+
 step "win64 tests under Wine"
 . scripts/wine-env.sh
 trap wine_stop EXIT

@@ -4,12 +4,16 @@
 # line, the registry (wine reg query), shortcuts (read through the shell by
 # the driver); an update over it, the uninstaller, a portable installation
 # on the removable drive E:, and damaged packages that must change nothing.
-#   installer-e2e.sh INSTALLER.EXE WINDRIVER.EXE ARDENO-PACK UNVANTLEV.EXE
+# Last, our own setup.exe (make package's win64 variant) installs the player
+# and the clock tool through its starter and is uninstalled again.
+#   installer-e2e.sh INSTALLER.EXE WINDRIVER.EXE ARDENO-PACK UNVANTLEV.EXE ARDENO-SETUP.EXE
 set -euo pipefail
 INSTALLER=$(realpath "$1")
 DRIVER=$(realpath "$2")
 PACK=$(realpath "$3")
 UNINSTALLER=$(realpath "$4")
+SETUP=$(realpath -m "$5")
+[ -f "$SETUP" ] || { echo "FAIL: $SETUP is missing: make package (scripts/package.sh win64) builds it"; exit 1; }
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 . "$ROOT/scripts/wine-env.sh"
 wine_start
@@ -60,13 +64,14 @@ MENU_WIN="$MENU_WIN\\E2E Product"
 MENU="$C/$(printf '%s' "${MENU_WIN#C:\\}" | tr '\\' '/')"
 # A prefix used before holds what the last run installed: start clean.
 reset_prefix() {
-    rm -rf "$APP" "$SHARED" "$MENU" "$C/E2E Damaged" "$C/escaped.txt" "$C/windows/UnVantleV.exe" "$E/E2E Portable"
+    rm -rf "$APP" "$SHARED" "$MENU" "$C/Program Files/Ardeno" "$C/E2E Damaged" "$C/escaped.txt" "$C/windows/UnVantleV.exe" "$E/E2E Portable"
     local key
     for key in 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\E2E Product' 'HKCU\Software\E2E Product' \
         'HKCR\.e2ex' 'HKCR\e2exfile'; do
         "$WINE64" reg delete "$key" /f >/dev/null 2>&1 || true
     done
-    for key in 'E2E Product' 'E2E Portable' 'E2E Damaged'; do
+    "$WINE64" reg delete 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Ardeno' /f >/dev/null 2>&1 || true
+    for key in 'E2E Product' 'E2E Portable' 'E2E Damaged' 'Ardeno'; do
         "$WINE64" reg delete 'HKLM\Software\Nalbrook\Hestrel' /v "$key" /f >/dev/null 2>&1 || true
     done
     "$WINE64" reg delete 'HKLM\Software\Microsoft\Windows\CurrentVersion\SharedDLLs' /v 'C:\windows\UnVantleV.exe' \
@@ -380,4 +385,25 @@ echo "installer e2e: damaged packages checked"
 install 'C:\no\such\package.exe' /silent
 [ "$status" = 1 ] && grep -q 'Unable to open file C:\\no\\such\\package.exe' "$WORK/out.txt" ||
     fail "a missing package: exit $status: $(cat "$WORK/out.txt")"
+
+# --- 7: our own setup.exe, as a user double-clicks it ---------------------------
+cp "$SETUP" "$WORK/run/setup.exe"
+status=0
+"$RUN" "$WORK/run/setup.exe" /silent >"$WORK/out.txt" 2>&1 || status=$?
+[ "$status" = 0 ] || fail "our setup.exe ended with $status: $(cat "$WORK/out.txt")"
+OURS="$C/Program Files/Ardeno"
+for f in Ardeno.exe Ostel.exe README.txt LICENCE.txt; do [ -f "$OURS/$f" ] || fail "our setup did not install $f"; done
+cmp -s "$OURS/README.txt" "$ROOT/packaging/README.txt" || fail "our README.txt differs from packaging/README.txt"
+for ext in .avi .m4v .tkm; do
+    progid=$(reg_value "HKCR\\$ext" '') || fail "no file type $ext"
+    expect_reg "HKCR\\$progid\\shell\\open\\command" '' '"C:\Program Files\Ardeno\Ardeno.exe" "%1"'
+done
+OUR_LOG=$(reg_value 'HKLM\Software\Nalbrook\Hestrel' Ardeno) || fail "our setup left no installation record"
+expect_reg 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Ardeno' InstallLocation 'C:\Program Files\Ardeno'
+status=0
+"$RUN" 'C:\windows\UnVantleV.exe' "$OUR_LOG" /silent >"$WORK/out.txt" 2>&1 || status=$?
+[ "$status" = 0 ] || [ "$status" = $((3010 % 256)) ] || fail "uninstalling ours ended with $status: $(cat "$WORK/out.txt")"
+[ ! -e "$OURS/Ardeno.exe" ] || fail "Ardeno.exe stays after uninstalling"
+expect_no_key 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Ardeno'
+echo "installer e2e: our own setup installed and removed"
 echo "installer e2e: passed"
