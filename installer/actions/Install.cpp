@@ -450,17 +450,6 @@ public:
     void Write(const uint8_t*, size_t) override {}
 };
 
-// Takes the registry script's operations without doing them.
-class DryRunRegistry final : public RegistryTarget {
-public:
-    bool CreateKey(RegistryRoot, const std::string&) override { return true; }
-    bool SetString(RegistryRoot, const std::string&, const std::string&, const std::string&) override { return true; }
-    bool SetDword(RegistryRoot, const std::string&, const std::string&, uint32_t) override { return true; }
-    bool SetBinary(RegistryRoot, const std::string&, const std::string&, const std::vector<uint8_t>&) override {
-        return true;
-    }
-};
-
 }  // namespace
 
 std::string Installation::ReadInlineFile(size_t index) const {
@@ -480,11 +469,8 @@ void Installation::VerifyPackagedFiles() {
     // Every file the installation needs is read through once before anything
     // is written, so a damaged package or a missing volume leaves the
     // system as it was rather than half installed.
-    DryRunRegistry dryRun;
-    RegistryRecordList ignored;
-    const ScriptResult script = RunRegistryScript(
-        std::string_view(reinterpret_cast<const char*>(header_.registryScript.data()), header_.registryScript.size()),
-        dryRun, ignored);
+    const ScriptResult script = CheckRegistryScript(
+        std::string_view(reinterpret_cast<const char*>(header_.registryScript.data()), header_.registryScript.size()));
     if (script.status == ScriptStatus::kDamaged) ThrowDamaged(packagePath_, script.message);
 
     ui_.BeginPhase(Text(40, {placeholders_.Resolve("%APPFOLDER%").path}), lists_.totalSize);

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "installer/actions/AnsiText.h"
+#include "installer/actions/ComScope.h"
 #include "installer/actions/FileActions.h"
 #include "platform/PathWin32.h"
 #include "platform/Utf16.h"
@@ -42,20 +43,6 @@ LibraryRegistration RegisterTypeLibrary(const std::string& pathUtf8, const std::
     return {false,
             "An error occurred while trying to register the type library " + pathUtf8 + ":\r\r" + ResultText(result)};
 }
-
-// Some libraries' routines create COM objects, as they would under regsvr32.
-class ComScope {
-public:
-    ComScope() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-    ~ComScope() {
-        if (SUCCEEDED(result_)) CoUninitialize();
-    }
-    ComScope(const ComScope&) = delete;
-    ComScope& operator=(const ComScope&) = delete;
-
-private:
-    HRESULT result_;
-};
 
 bool RegisterServer(const std::wstring& path) {
     // Its own imports come from its folder, as for the support library.

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "installer/actions/AnsiText.h"
+#include "installer/actions/ComScope.h"
 #include "platform/FileSystem.h"
 #include "platform/Utf16.h"
 
@@ -27,21 +28,6 @@ public:
 
 private:
     T* p_ = nullptr;
-};
-
-// COM for this thread while a link is made; a thread that has it already
-// keeps its own apartment.
-class ComScope {
-public:
-    ComScope() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-    ~ComScope() {
-        if (SUCCEEDED(result_)) CoUninitialize();
-    }
-    ComScope(const ComScope&) = delete;
-    ComScope& operator=(const ComScope&) = delete;
-
-private:
-    HRESULT result_;
 };
 
 }  // namespace

@@ -326,11 +326,15 @@ ScriptResult RunRegistryScript(std::string_view script, RegistryTarget& target, 
                                const std::function<std::string(const std::string&)>& expand,
                                const std::function<void(size_t)>& progress) {
     // A damaged script changes nothing: checked whole before the first write.
-    NoTarget dryRun;
-    RegistryRecordList scratch;
-    ScriptResult checked = Run(script, dryRun, scratch, {}, {});
+    ScriptResult checked = CheckRegistryScript(script);
     if (checked.status != ScriptStatus::kDone) return checked;
     return Run(script, target, records, expand, progress);
+}
+
+ScriptResult CheckRegistryScript(std::string_view script) {
+    NoTarget dryRun;
+    RegistryRecordList scratch;
+    return Run(script, dryRun, scratch, {}, {});
 }
 
 std::vector<std::string> DescribeRegistryScript(std::string_view script) {

@@ -94,8 +94,8 @@ enum class ScriptStatus {
 
 struct ScriptResult {
     ScriptStatus status = ScriptStatus::kDone;
-    size_t errorOffset = 0;  // kDamaged: where the script ran short
-    std::string message;  // kDamaged: what is wrong, to follow "is damaged: "
+    size_t errorOffset = 0;             // kDamaged: where the script ran short
+    std::string message;                // kDamaged: what is wrong, to follow "is damaged: "
     std::vector<std::string> failures;  // "key<TAB>value" of writes that failed
 };
 
@@ -105,6 +105,10 @@ struct ScriptResult {
 ScriptResult RunRegistryScript(std::string_view script, RegistryTarget& target, RegistryRecordList& records,
                                const std::function<std::string(const std::string&)>& expand = {},
                                const std::function<void(size_t)>& progress = {});
+
+// Reads the whole script without writing anything: kDamaged when it runs
+// past its end.
+ScriptResult CheckRegistryScript(std::string_view script);
 
 // The script's operations as text lines, one per operation, for listings.
 // A damaged script ends with a line naming the offset.

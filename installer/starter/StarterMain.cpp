@@ -15,6 +15,7 @@
 #include "installer/actions/TempFolder.h"
 #include "installer/core/ExitCodes.h"
 #include "installer/starter/StarterResource.h"
+#include "platform/PathWin32.h"
 
 namespace {
 
@@ -81,20 +82,6 @@ int Fail(bool silent, const std::wstring& text) {
 
 std::wstring SystemText(DWORD error) {
     return ardeno::installer::Wide(ardeno::installer::SystemErrorText(error));
-}
-
-std::wstring OwnPath() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) return {};
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        if (path.size() >= 32768) return {};
-        path.resize(path.size() * 2);
-    }
 }
 
 // Writes the carried installer to `target`; an error text when it cannot.
@@ -172,7 +159,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         set(LOAD_LIBRARY_SEARCH_SYSTEM32);
 
     const bool silent = SilentRequested();
-    const std::wstring package = OwnPath();
+    const std::wstring package = ardeno::RunningProgramPath();
     if (package.empty()) return Fail(silent, L"Setup cannot find its own file:\r" + SystemText(GetLastError()));
 
     ardeno::installer::TempFolder folder;

@@ -19,17 +19,10 @@
 #include "installer/core/PackageWriter.h"
 #include "installer/core/Prerequisites.h"
 #include "tests/unit/InstallerPackageContents.h"
+#include "tests/win/TestProgramFolder.h"
 
 namespace ardeno::installer {
 namespace {
-
-std::string TestProgramFolder() {
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path);
-    folder.erase(folder.find_last_of(L'\\') + 1);
-    return Narrow(folder);
-}
 
 std::vector<uint8_t> ReadAll(const std::string& path) {
     std::ifstream file(Wide(path).c_str(), std::ios::binary);

@@ -11,19 +11,12 @@
 #include "installer/actions/AnsiText.h"
 #include "installer/actions/Registration.h"
 #include "installer/actions/TempFolder.h"
+#include "tests/win/TestProgramFolder.h"
 
 namespace ardeno::installer {
 namespace {
 
 constexpr wchar_t kMarkKey[] = L"Software\\ArdenoTests\\RegLib";
-
-std::string TestProgramFolder() {
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path);
-    folder.erase(folder.find_last_of(L'\\') + 1);
-    return Narrow(folder);
-}
 
 DWORD MarkDword(const wchar_t* name) {
     DWORD value = 0;

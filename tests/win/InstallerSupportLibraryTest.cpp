@@ -13,17 +13,10 @@
 #include "installer/actions/SelfRemoval.h"
 #include "installer/actions/SupportLibrary.h"
 #include "installer/actions/TempFolder.h"
+#include "tests/win/TestProgramFolder.h"
 
 namespace ardeno::installer {
 namespace {
-
-std::string TestProgramFolder() {
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path);
-    folder.erase(folder.find_last_of(L'\\') + 1);
-    return Narrow(folder);
-}
 
 std::vector<std::string> Lines(const std::string& pathUtf8) {
     std::ifstream file(Wide(pathUtf8).c_str(), std::ios::binary);
