@@ -33,9 +33,9 @@ void Installation::StartPrerequisite(const std::string& installerFile, int32_t o
     if (!prerequisiteInstaller_.path.empty()) {
         prerequisiteProcess_ = std::make_unique<PrerequisiteProcess>();
         const std::string error = prerequisiteProcess_->Start(prerequisiteInstaller_.path, parameters);
-        prerequisiteMessage_ += "\r" + (error.empty() ? Text(87) : error);
+        prerequisiteMessage_.append("\r").append(error.empty() ? Text(87) : error);
     } else if (!downloadAddress.empty()) {
-        prerequisiteMessage_ += "\r" + Text(88) + "\r" + downloadAddress;
+        prerequisiteMessage_.append("\r").append(Text(88)).append("\r").append(downloadAddress);
     }
 }
 
