@@ -97,7 +97,8 @@ void ProgressWindowUi::SetTitle(const std::string& title) {
 void ProgressWindowUi::BeginPhase(const std::string& caption, uint64_t maximum) {
     maximum_ = maximum;
     winui::SetText(caption_, caption);
-    SendMessageW(bar_, PBM_SETPOS, 0, 0);
+    // A phase with nothing to do shows as done.
+    SendMessageW(bar_, PBM_SETPOS, maximum == 0 ? 1000 : 0, 0);
     winui::PumpWaitingMessages();
 }
 

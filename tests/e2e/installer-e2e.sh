@@ -180,13 +180,14 @@ small = dict(base, files=[f("readme.txt"), f("big.bin")],
         {"name": "%APPFOLDER%", "items": [{"copy": "readme.txt"}, {"copy": "big.bin"}]}]}])
 small["settings"] = dict(base["settings"], productName="E2E Damaged", appFolder="C:\\E2E Damaged")
 json.dump(small, open(out + "/small.json", "w"))
+json.dump(dict(small, finish={"waitForDone": True}), open(out + "/windowed.json", "w"))
 escape = dict(small, files=[{"source": src + "/readme.txt", "name": "..\\escaped.txt"}],
     components=[{"name": "Small", "description": "", "folders": [
         {"name": "%APPFOLDER%", "items": [{"copy": "..\\escaped.txt"}]}]}])
 json.dump(escape, open(out + "/escape.json", "w"))
 EOF
 P=$WORK/pkg
-for name in main update portable small escape; do
+for name in main update portable small escape windowed; do
     # The builder reads back what it wrote, and refuses the escaping name:
     # the package is written all the same.
     "$PACK" build "$P/$name.json" "$P/$name.exe" >/dev/null 2>&1 || [ "$name" = escape ] ||
@@ -406,4 +407,28 @@ status=0
 [ ! -e "$OURS/Ardeno.exe" ] || fail "Ardeno.exe stays after uninstalling"
 expect_no_key 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Ardeno'
 echo "installer e2e: our own setup installed and removed"
+
+# --- 8: without /silent: the progress window, then the finished text --------------
+reset_prefix
+export DISPLAY=$(cat "$ARDENO_WINE_DIR/display")
+mkdir -p "$ROOT/build/artifacts"
+cp "$INSTALLER" "$WORK/run/installer.exe"
+"$WINE64" "$WORK/run/installer.exe" "$(zpath "$P/windowed.exe")" >/dev/null 2>&1 &
+windowed_pid=$!
+CAPTION='Nalbrook Test E2E Damaged 1.0 Setup'
+for _ in $(seq 100); do
+    [ "$(xwininfo -display "$DISPLAY" -root -tree 2>/dev/null | grep -c "\"$CAPTION\"")" -ge 2 ] && break
+    sleep 0.2
+done
+sleep 0.5
+import -display "$DISPLAY" -window root "$ROOT/build/artifacts/installer-finished.png" 2>/dev/null ||
+    echo "note: no screenshot"
+"$RUN" "$DRIVER" message-ok "$CAPTION" 30 | tr -d '\r' >"$WORK/finished.txt" ||
+    fail "no finished message came: $(cat "$WORK/finished.txt")"
+grep -qx 'text=E2E Damaged 1.0 is installed.' "$WORK/finished.txt" || fail "finished text: $(cat "$WORK/finished.txt")"
+status=0
+wait "$windowed_pid" || status=$?
+[ "$status" = 0 ] || fail "the windowed installation ended with $status"
+expect_same "$S/big.bin" "$C/E2E Damaged/big.bin"
+echo "installer e2e: windowed installation checked"
 echo "installer e2e: passed"

@@ -334,6 +334,7 @@ PackageContents ContentsFromJson(const json& d, const std::string& baseFolder) {
     if (d.contains("finish")) {
         const json& f = d["finish"];
         h.finish.flags = Flag(f, "openFolder") ? 2 : 0;
+        if (Flag(f, "waitForDone")) h.finish.flags |= 0x80;
         if (f.contains("run")) {
             h.finish.flags |= 4;
             h.finish.program = names.Find(f, "run", 0);
@@ -524,6 +525,7 @@ ojson HeaderToJson(const PackageHeader& h) {
     }
     j["prerequisites"] = prerequisites;
     j["finish"] = {{"openFolder", (h.finish.flags & 2) != 0},
+                   {"waitForDone", (h.finish.flags & 0x80) != 0},
                    {"run", (h.finish.flags & 4) ? ojson(FromLatin1(h.files[h.finish.program].name)) : ojson(nullptr)},
                    {"parameters", FromLatin1(h.finish.parameters)}};
     j["uninstall"] = {

@@ -60,3 +60,21 @@ int HoldFile(const char* pathUtf8, int seconds) {
     CloseHandle(handle);
     return 0;
 }
+
+int AnswerMessageBox(const char* captionUtf8, int seconds) {
+    const std::wstring caption = ardeno::winui::Utf8ToWide(captionUtf8);
+    for (int waited = 0; waited < seconds * 10; ++waited) {
+        HWND box = FindWindowW(L"#32770", caption.c_str());
+        if (box) {
+            // A message box's text is its static control 0xFFFF.
+            wchar_t text[2048] = {};
+            GetDlgItemTextW(box, 0xFFFF, text, 2048);
+            std::printf("text=%s\n", ardeno::winui::WideToUtf8(text).c_str());
+            std::fflush(stdout);
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+            return 0;
+        }
+        Sleep(100);
+    }
+    return 1;
+}

@@ -7,6 +7,7 @@
 //   windriver sound-rate <buffers> <in flight>
 //   windriver lnk <path>             (InstallerChecks.cpp)
 //   windriver hold <path> <seconds>
+//   windriver message-ok <caption> <seconds>
 // The player's steps run in order until one fails; kPlayerSteps lists them
 // (controls are named as in PlayerCommands.h, texts as in StringIds.h).
 // commctrl.h needs windows.h before it.
@@ -972,6 +973,10 @@ int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "ostel-wait") == 0) return OstelWait();
     if (argc >= 3 && std::strcmp(argv[1], "lnk") == 0) return ShowLink(argv[2]);
     if (argc >= 4 && std::strcmp(argv[1], "hold") == 0) return HoldFile(argv[2], std::atoi(argv[3]));
+    if (argc >= 4 && std::strcmp(argv[1], "message-ok") == 0) {
+        const std::vector<std::string> args = Utf8Arguments();
+        return AnswerMessageBox(args[2].c_str(), std::atoi(argv[3]));
+    }
     if (argc >= 9 && std::strcmp(argv[1], "ostel-write") == 0) return OstelWrite(argv + 2);
     if (argc >= 2 && std::strcmp(argv[1], "player") == 0) {
         const std::vector<std::string> args = Utf8Arguments();
@@ -983,6 +988,7 @@ int main(int argc, char** argv) {
         "       windriver player STEP...\n"
         "       windriver sound-rate <buffers> <in flight>\n"
         "       windriver lnk <path>\n"
-        "       windriver hold <path> <seconds>\n");
+        "       windriver hold <path> <seconds>\n"
+        "       windriver message-ok <caption> <seconds>\n");
     return 2;
 }
