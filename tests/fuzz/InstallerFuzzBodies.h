@@ -9,6 +9,7 @@
 
 #include "installer/core/InstallLog.h"
 #include "installer/core/RegistryScript.h"
+#include "installer/core/UninstallPlan.h"
 
 namespace ardeno {
 
@@ -112,6 +113,70 @@ inline void FuzzInstallLog(const uint8_t* data, size_t size) {
         Require(again.fileTypes[i].verbs.size() == log.fileTypes[i].verbs.size());
     }
     Require(again.registered == log.registered);
+}
+
+namespace fuzz_detail {
+
+// A registry that holds every value asked for and refuses nothing, but
+// fails the run when a key the uninstaller must never touch goes.
+class GuardedRegistry final : public installer::RegistryTarget {
+public:
+    bool CreateKey(installer::RegistryRoot, const std::string&) override { return true; }
+    bool SetString(installer::RegistryRoot, const std::string&, const std::string&, const std::string&) override {
+        return true;
+    }
+    bool SetDword(installer::RegistryRoot, const std::string&, const std::string&, uint32_t) override { return true; }
+    bool SetBinary(installer::RegistryRoot, const std::string&, const std::string&,
+                   const std::vector<uint8_t>&) override {
+        return true;
+    }
+    installer::RegistryRead ReadString(installer::RegistryRoot, const std::string& key, const std::string&,
+                                       std::string& value) override {
+        value = key.size() % 3 == 0 ? "" : "Prog" + std::to_string(key.size());
+        return key.size() % 2 ? installer::RegistryRead::kFound : installer::RegistryRead::kMissing;
+    }
+    installer::RegistryRead ReadDword(installer::RegistryRoot, const std::string&, const std::string& name,
+                                      uint32_t& value) override {
+        value = static_cast<uint32_t>(name.size() % 4);
+        return name.size() % 5 == 0 ? installer::RegistryRead::kMissing : installer::RegistryRead::kFound;
+    }
+    bool DeleteValue(installer::RegistryRoot, const std::string&, const std::string&) override { return true; }
+    bool DeleteKey(installer::RegistryRoot root, const std::string& subkey) override {
+        Require(!subkey.empty() && !installer::IsProtectedKey(root, subkey));
+        return true;
+    }
+    installer::RegistryRead CountKeyContents(installer::RegistryRoot, const std::string& subkey, size_t& values,
+                                             size_t& subkeys) override {
+        values = subkey.size() % 2;
+        subkeys = 0;
+        return installer::RegistryRead::kFound;
+    }
+};
+
+class CountingRemover final : public installer::FileRemover {
+public:
+    size_t removed = 0;
+    installer::RemoveOutcome Remove(const std::string& path) override {
+        Require(!path.empty());
+        ++removed;
+        return path.size() % 7 == 0 ? installer::RemoveOutcome::kFailed : installer::RemoveOutcome::kDeleted;
+    }
+};
+
+}  // namespace fuzz_detail
+
+// The uninstaller over a log of arbitrary bytes: no crash, no protected key
+// removed, and every file it names at most once per listing.
+inline void FuzzUninstallLog(const uint8_t* data, size_t size) {
+    using namespace installer;
+    fuzz_detail::AllExist existence;
+    const PreviousInstallation log =
+        ReadInstallLog(std::string_view(reinterpret_cast<const char*>(data), size), existence);
+    fuzz_detail::GuardedRegistry registry;
+    fuzz_detail::CountingRemover remover;
+    const UninstallReport report = Uninstall(log, "C:\\Windows\\UnVantleV.exe", registry, remover);
+    fuzz_detail::Require(remover.removed <= log.files.size());
+    (void)ExitFor(report);
 }
 
 }  // namespace ardeno

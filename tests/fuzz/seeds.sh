@@ -67,7 +67,7 @@ fuzz_install_registry_script)
         > "$corpus/nested"
     printf '\x01HKEY_USERS\x01x\x00\x04y\x00\xff\xff\x01HKEY_CLASSES_ROOT\x01.abc\x00\x04abcfile\x00\x1f\xff\xff' > "$corpus/roots"
     ;;
-fuzz_install_log)
+fuzz_install_log | fuzz_uninstall_log)
     printf '%s\r\n' '; Quorvex Installation Log' '; comment' '1' 'Vendor Product 1.2' 2026 3 9 Vendor Product 1.2 \
         t59 t60 t61 t62 t63 t64 '"C:\P\clean.exe" /all' 2 '%APPFOLDER%' Program 'C:\P' '%APPCOMMONFOLDER%' Shared \
         '*C:\Common' 2 Player S Codecs R 'C:\P\a.exe' 'C:\P\help.hlp' 'C:\P\help.gid' '%%%' \

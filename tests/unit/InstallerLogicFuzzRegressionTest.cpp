@@ -64,6 +64,7 @@ void Damage(const std::string& base, void (*body)(const uint8_t*, size_t)) {
 TEST(InstallerLogicFuzzRegression, PastFindingsAndDamagedInputsRunClean) {
     Replay("fuzz_install_registry_script", ardeno::FuzzRegistryScript);
     Replay("fuzz_install_log", ardeno::FuzzInstallLog);
+    Replay("fuzz_uninstall_log", ardeno::FuzzUninstallLog);
 
     static const char kScript[] =
         "\x07HKEY_CURRENT_USER\x01Software\0\x01Vendor\\App\0\x02Path\0\x04%APPFOLDER%\\bin\0\x02"

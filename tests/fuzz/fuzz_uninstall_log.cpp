@@ -1,0 +1,7 @@
+// libFuzzer target: the uninstaller working through a log of arbitrary bytes.
+#include "tests/fuzz/InstallerFuzzBodies.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    ardeno::FuzzUninstallLog(data, size);
+    return 0;
+}
