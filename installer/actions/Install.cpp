@@ -344,13 +344,13 @@ void Installation::ReadPreviousInstallation() {
     for (const std::string& line : previous_.registryLines) records_.AddLine(line);
 }
 
-bool Installation::UpdateRulesRefuse() const {
+bool Installation::UpdateRulesRefuse() {
     if ((header_.update.flags & 2) == 0) return false;
     if (previous_.identityRead && previous_.identity.releaseDay >= header_.update.minimumDay) return false;
-    auto& refusal = const_cast<std::vector<std::string>&>(refusal_);
-    refusal.clear();
+    // The second and third texts only when the package has them.
+    refusal_.clear();
     for (size_t i = 0; i < header_.update.refusedTexts.size(); ++i)
-        if (i == 0 || !header_.update.refusedTexts[i].empty()) refusal.push_back(header_.update.refusedTexts[i]);
+        if (i == 0 || !header_.update.refusedTexts[i].empty()) refusal_.push_back(header_.update.refusedTexts[i]);
     return true;
 }
 

@@ -132,7 +132,7 @@ public:
 private:
     std::string Text(size_t n, const std::vector<std::string>& args = {}) const;
     void ReadPreviousInstallation();
-    bool UpdateRulesRefuse() const;
+    bool UpdateRulesRefuse();
     bool PrerequisitesPresent();
     void VerifyPackagedFiles();
     // An inline file's content, checked against the file table.

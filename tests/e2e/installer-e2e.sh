@@ -165,6 +165,11 @@ update = dict(base, files=[f("2/app.exe", "2026-12-02 10:00:00")],
     update={"deleteOldFiles": True})
 update["settings"] = dict(base["settings"], productVersion="2.0", releaseDay="46364")
 json.dump(update, open(out + "/update.json", "w"))
+# Only over release 46400 or later: refused over release 2 (46364).
+later = dict(update, files=[f("app.exe", "2026-12-09 10:00:00")],
+    update={"minimumRelease": 46400, "refusedTexts": ["Install release 3 first.", "", "Ask the publisher."]})
+later["settings"] = dict(base["settings"], productVersion="4.0", releaseDay="46410")
+json.dump(later, open(out + "/later.json", "w"))
 
 portable = dict(base, files=[f("tool.exe")],
     components=[{"name": "Tool", "description": "", "folders": [
@@ -187,7 +192,7 @@ escape = dict(small, files=[{"source": src + "/readme.txt", "name": "..\\escaped
 json.dump(escape, open(out + "/escape.json", "w"))
 EOF
 P=$WORK/pkg
-for name in main update portable small escape windowed; do
+for name in main update later portable small escape windowed; do
     # The builder reads back what it wrote, and refuses the escaping name:
     # the package is written all the same.
     "$PACK" build "$P/$name.json" "$P/$name.exe" >/dev/null 2>&1 || [ "$name" = escape ] ||
@@ -317,6 +322,10 @@ tr -d '\r' <"$APP/Vantle.log" | grep -qx '2\.0' || fail "the update's log names 
 # The old shared library is released, not deleted: another product counts it.
 expect_reg "$D" "$SHARED_WIN" 0x3
 expect_same "$S/shared.dll" "$SHARED/shared.dll"
+install "$(zpath "$P/later.exe")" /silent
+[ "$status" = 3 ] || fail "an update-only package over too old a release ended with $status: $(cat "$WORK/out.txt")"
+tr -d '\r' <"$WORK/out.txt" | grep -q 'Install release 3 first.' || fail "refusal text: $(cat "$WORK/out.txt")"
+expect_same "$S/2/app.exe" "$APP/app.exe"
 echo "installer e2e: update checked"
 
 # --- 3: the uninstaller -------------------------------------------------------
