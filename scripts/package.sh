@@ -41,16 +41,13 @@ package_name() {
 build_arch() {
     local arch=$1 bin=build/$1/bin stage=$OUT/stage-$1
     cmake --preset "$arch" >/dev/null
-    local targets=(starter Ardeno Ostel)
-    # The uninstaller's target, where this tree has it.
-    if ninja -C "build/$arch" -t targets all 2>/dev/null | grep -q '^UnVantle:'; then targets+=(UnVantle); fi
-    cmake --build "build/$arch" -j"$JOBS" --target "${targets[@]}"
+    cmake --build "build/$arch" -j"$JOBS" --target starter Ardeno Ostel UnVantle
 
     rm -rf "$stage"
     mkdir -p "$stage"
     local f
     for f in setup-starter.exe Ardeno.exe Ostel.exe UnVantle.exe UnVantleV.exe; do
-        [ -f "$bin/$f" ] || fail "$bin/$f is missing (the $arch build makes it; UnVantle*.exe come from the CMake target UnVantle)"
+        [ -f "$bin/$f" ] || fail "$bin/$f is missing (the $arch build makes it)"
         cp -p "$bin/$f" "$stage/"
     done
     # The programs are shipped without their debugging information.

@@ -236,7 +236,8 @@ expect_same "$S/shared.dll" "$SHARED/shared.dll"
 pending=$(ls "$APP" | grep -i '^vnt' || true)
 [ -n "$pending" ] && expect_same "$S/inuse.txt" "$APP/$pending" || fail "no vnt file waits beside inuse.txt"
 "$WINE64" reg query 'HKLM\System\CurrentControlSet\Control\Session Manager' /v PendingFileRenameOperations \
-    2>/dev/null | tr -d '\r' | grep -qi "$pending" || fail "no pending rename names $pending"
+    2>/dev/null | tr -d '\r' >"$WORK/pending.txt" || true
+grep -qi "$pending" "$WORK/pending.txt" || fail "no pending rename names $pending"
 
 # The log, line by line.
 LOG_WIN='C:\Program Files\E2E Product\Vantle.log'
@@ -318,13 +319,13 @@ install "$(zpath "$P/update.exe")" /silent
 expect_same "$S/2/app.exe" "$APP/app.exe"
 [ "$(date -r "$APP/app.exe" '+%F %T')" = "2026-12-02 10:00:00" ] || fail "app.exe has not the update's date"
 expect_reg 'HKLM\Software\Nalbrook\Hestrel' 'E2E Product' "$LOG_WIN"
-tr -d '\r' <"$APP/Vantle.log" | grep -qx '2\.0' || fail "the update's log names no release 2.0"
+grep -qx $'2\\.0\r' "$APP/Vantle.log" || fail "the update's log names no release 2.0"
 # The old shared library is released, not deleted: another product counts it.
 expect_reg "$D" "$SHARED_WIN" 0x3
 expect_same "$S/shared.dll" "$SHARED/shared.dll"
 install "$(zpath "$P/later.exe")" /silent
 [ "$status" = 3 ] || fail "an update-only package over too old a release ended with $status: $(cat "$WORK/out.txt")"
-tr -d '\r' <"$WORK/out.txt" | grep -q 'Install release 3 first.' || fail "refusal text: $(cat "$WORK/out.txt")"
+grep -q 'Install release 3 first.' "$WORK/out.txt" || fail "refusal text: $(cat "$WORK/out.txt")"
 expect_same "$S/2/app.exe" "$APP/app.exe"
 echo "installer e2e: update checked"
 
@@ -356,7 +357,7 @@ grep -q "forces portable applications installed by Quorvex" "$E/E2E Portable/Rem
     fail "the marker file's text"
 [ ! -e "$E/E2E Portable/tool.lnk" ] || fail "a portable installation made a shortcut"
 reg_value 'HKLM\Software\Nalbrook\Hestrel' 'E2E Portable' >/dev/null && fail "a portable installation was recorded"
-ls "$E/E2E Portable" | grep -qi '\.log$' && fail "a portable installation wrote a log"
+compgen -G "$E/E2E Portable/*.log" >/dev/null && fail "a portable installation wrote a log"
 rm -rf "$E/E2E Portable"
 echo "installer e2e: portable installation checked"
 
