@@ -354,6 +354,10 @@ bool Installation::UpdateRulesRefuse() {
     return true;
 }
 
+FolderErrorTexts Installation::FolderTexts() const {
+    return {[this](const std::string& folder) { return Text(74, {folder}); }, Text(70)};
+}
+
 void Installation::Warn(const std::string& text) {
     warnings_.push_back(text);
 }
@@ -383,7 +387,7 @@ InstallResult Installation::Install() {
 
     VerifyPackagedFiles();
 
-    const FolderErrorTexts folderTexts{[this](const std::string& folder) { return Text(74, {folder}); }, Text(70)};
+    const FolderErrorTexts folderTexts = FolderTexts();
     const std::string folderError = CreateFolders(appFolder, folderTexts);
     if (!folderError.empty()) throw InstallError(folderError);
     InstallLogFile log(logPath_);
@@ -428,7 +432,7 @@ bool Installation::WriteFile(size_t index, const std::string& target, bool repla
         adapter.Write(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
         return {};
     };
-    const FolderErrorTexts folderTexts{[this](const std::string& folder) { return Text(74, {folder}); }, Text(70)};
+    const FolderErrorTexts folderTexts = FolderTexts();
     const FileWriteResult result = WriteInstalledFile(target, static_cast<uint32_t>(file.date), produce, folderTexts,
                                                       replaceInUse ? SystemRestartSchedule() : RestartSchedule{});
     switch (result.outcome) {
@@ -540,7 +544,7 @@ void Installation::CopyFiles(InstallLogFile& log) {
 void Installation::CreateShortcuts(InstallLogFile& log) {
     const size_t total = lists_.shortcuts.size() + lists_.urls.size();
     ui_.BeginPhase(Text(41, {placeholders_.Resolve("%APPFOLDER%").path}), total);
-    const FolderErrorTexts folderTexts{[this](const std::string& folder) { return Text(74, {folder}); }, Text(70)};
+    const FolderErrorTexts folderTexts = FolderTexts();
     uint64_t done = 0;
     auto installedIcon = [this](uint16_t index) -> const std::string* {
         if (index == kNoFileIndex || index >= lists_.destinations.size() || lists_.destinations[index].empty())

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "installer/actions/FileActions.h"
 #include "installer/actions/Prerequisites.h"
 #include "installer/actions/RegistryTarget.h"
 #include "installer/actions/SupportLibrary.h"
@@ -148,6 +149,8 @@ private:
     // target was in use and the file waits for the next start of Windows.
     bool WriteFile(size_t index, const std::string& target, bool replaceInUse);
     void Warn(const std::string& text);
+    // A folder that cannot be created: package text 74, then text 70.
+    FolderErrorTexts FolderTexts() const;
     void StartPrerequisite(const std::string& installerFile, int32_t offset, int32_t size,
                            const std::string& parameters, const std::string& downloadAddress);
     // The replace rule and the identical-file test for one copy item.

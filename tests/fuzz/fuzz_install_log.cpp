@@ -1,5 +1,5 @@
 // libFuzzer target: reading back an installation log from arbitrary bytes.
-#include "tests/fuzz/InstallerFuzzBodies.h"
+#include "tests/fuzz/FuzzInstallerBodies.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ardeno::FuzzInstallLog(data, size);

@@ -1,5 +1,5 @@
 // libFuzzer target: the installer's registry script over arbitrary bytes.
-#include "tests/fuzz/InstallerFuzzBodies.h"
+#include "tests/fuzz/FuzzInstallerBodies.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ardeno::FuzzRegistryScript(data, size);

@@ -1,5 +1,5 @@
 // libFuzzer target: the uninstaller working through a log of arbitrary bytes.
-#include "tests/fuzz/InstallerFuzzBodies.h"
+#include "tests/fuzz/FuzzInstallerBodies.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ardeno::FuzzUninstallLog(data, size);

@@ -11,6 +11,7 @@
 
 #include "tests/fuzz/FuzzBodies.h"
 #include "tests/fuzz/FuzzStreamBodies.h"
+#include "tests/unit/FuzzReplay.h"
 
 namespace fs = std::filesystem;
 
@@ -21,23 +22,7 @@ std::vector<uint8_t> ReadBytes(const fs::path& path) {
     return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
 
-size_t Replay(const char* target, void (*body)(const uint8_t*, size_t)) {
-    // tests/fuzz/regressions/TARGET, whether or not tests/data exists.
-    const fs::path dir = fs::path(ARDENO_TEST_DATA).parent_path() / "fuzz" / "regressions" / target;
-    size_t count = 0;
-    if (!fs::is_directory(dir)) {
-        ADD_FAILURE() << "no regressions folder " << dir;
-        return 0;
-    }
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        if (!entry.is_regular_file() || entry.path().extension() == ".md") continue;
-        const std::vector<uint8_t> bytes = ReadBytes(entry.path());
-        SCOPED_TRACE(entry.path().string());
-        body(bytes.data(), bytes.size());
-        ++count;
-    }
-    return count;
-}
+using ardeno::fuzz_replay::Replay;
 
 }  // namespace
 

@@ -9,26 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "tests/fuzz/InstallerFuzzBodies.h"
+#include "tests/fuzz/FuzzInstallerBodies.h"
+#include "tests/unit/FuzzReplay.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-size_t Replay(const char* target, void (*body)(const uint8_t*, size_t)) {
-    // tests/data need not exist: the path is built, not walked.
-    const fs::path dir = fs::path(ARDENO_TEST_DATA).parent_path() / "fuzz" / "regressions" / target;
-    size_t count = 0;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        if (!entry.is_regular_file() || entry.path().extension() == ".md") continue;
-        std::ifstream f(entry.path(), std::ios::binary);
-        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-        SCOPED_TRACE(entry.path().string());
-        body(bytes.data(), bytes.size());
-        ++count;
-    }
-    return count;
-}
+using ardeno::fuzz_replay::Replay;
 
 // Flips, drops and duplicates bytes of `base` with a fixed seed.
 void Damage(const std::string& base, void (*body)(const uint8_t*, size_t)) {

@@ -9,23 +9,14 @@
 
 #include "installer/core/PackageWriter.h"
 #include "tests/fuzz/FuzzInstallerBodies.h"
+#include "tests/unit/FuzzReplay.h"
 #include "tests/unit/InstallerPackageContents.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-void Replay(const char* target, void (*body)(const uint8_t*, size_t)) {
-    const fs::path dir = fs::path(ARDENO_TEST_DATA) / ".." / "fuzz" / "regressions" / target;
-    ASSERT_TRUE(fs::exists(dir)) << dir;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        if (!entry.is_regular_file() || entry.path().extension() == ".md") continue;
-        std::ifstream f(entry.path(), std::ios::binary);
-        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-        SCOPED_TRACE(entry.path().string());
-        body(bytes.data(), bytes.size());
-    }
-}
+using ardeno::fuzz_replay::Replay;
 
 TEST(InstallerPackageFuzzRegression, PastFindingsRunClean) {
     Replay("fuzz_package_header", ardeno::FuzzPackageHeader);
