@@ -52,18 +52,36 @@ bytes=$(awk -F: '/^audio bytes/ {print $2 + 0}' <<<"$info")
 last_elapsed=$(awk -F: '/^elapsed/ {print $2 + 0}' <<<"$info")
 # 249 samples per 128-byte block at 16 kHz.
 SOUND_MS=$(( bytes / 128 * 249 * 1000 / 16000 ))
-rm -f "$INI"
 # The driver watches from before the player starts, so it sees the first
 # picture come.
-"$WINE64" "$DRIVER" player watch-play 90000 </dev/null >"$WORK/watch.raw" 2>&1 &
-watch_pid=$!
-for _ in $(seq 1 100); do
-    grep -q '^watching' "$WORK/watch.raw" && break
-    sleep 0.1
-done
-start_player "$WORK/minute.tkm"
-wait "$watch_pid" || { cat "$WORK/watch.raw"; fail "windriver watch-play"; }
-watch_pid=
+watch_minute() {
+    rm -f "$INI"
+    "$WINE64" "$DRIVER" player watch-play 90000 </dev/null >"$WORK/watch.raw" 2>&1 &
+    watch_pid=$!
+    for _ in $(seq 1 100); do
+        grep -q '^watching' "$WORK/watch.raw" && break
+        sleep 0.1
+    done
+    start_player "$WORK/minute.tkm"
+    local status=0
+    wait "$watch_pid" || status=$?
+    watch_pid=
+    return $status
+}
+# Once, on a CI machine, no player window came here within the watch's time
+# and nothing told why. Such a start prints the processes, windows and
+# screen of the session, and the player is started once more: a second
+# start without a window fails the run.
+if ! watch_minute; then
+    cat "$WORK/watch.raw"
+    grep -q '^first' "$WORK/watch.raw" && fail "windriver watch-play"
+    echo "NOTE: no player window came; the processes and windows there were:"
+    pgrep -af '\.exe|wine' || true
+    "$RUN" "$DRIVER" windows || true
+    import -display "$DISPLAY" -window root "$ARTIFACTS/stream-no-window.png" || true
+    stop_player
+    watch_minute || { cat "$WORK/watch.raw"; fail "windriver watch-play (the player's second start)"; }
+fi
 tr -d '\r' <"$WORK/watch.raw" >"$WORK/watch.log"
 drive minute close
 ended

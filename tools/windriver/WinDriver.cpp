@@ -843,7 +843,8 @@ private:
         std::printf("watching\n");
         std::fflush(stdout);
         while (!(window_ = FindWindowW(kPlayerClass, nullptr))) {
-            if (NowMs() - start > limitMs) return Failed("no player window");
+            // A player comes up in a second or two, even on a busy machine.
+            if (NowMs() - start > std::min(limitMs, 30000)) return Failed("no player window");
             Sleep(1);
         }
         GetWindowThreadProcessId(window_, &pid_);
@@ -966,11 +967,30 @@ int SoundRate(int buffers, int inFlight) {
     return 0;
 }
 
+// Every top-level window of the session, hidden ones too: what a test that
+// waited in vain for a window prints to tell what was there instead.
+int ListWindows() {
+    EnumWindows(
+        [](HWND window, LPARAM) -> BOOL {
+            wchar_t className[128] = L"", title[256] = L"";
+            GetClassNameW(window, className, 128);
+            GetWindowTextW(window, title, 256);
+            DWORD pid = 0;
+            GetWindowThreadProcessId(window, &pid);
+            std::printf("window pid %lu %s class \"%s\" title \"%s\"\n", static_cast<unsigned long>(pid),
+                        IsWindowVisible(window) ? "shown" : "hidden", Utf8(className).c_str(), Utf8(title).c_str());
+            return TRUE;
+        },
+        0);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc >= 4 && std::strcmp(argv[1], "sound-rate") == 0) return SoundRate(std::atoi(argv[2]), std::atoi(argv[3]));
     if (argc >= 2 && std::strcmp(argv[1], "ostel-wait") == 0) return OstelWait();
+    if (argc >= 2 && std::strcmp(argv[1], "windows") == 0) return ListWindows();
     if (argc >= 3 && std::strcmp(argv[1], "lnk") == 0) return ShowLink(argv[2]);
     if (argc >= 4 && std::strcmp(argv[1], "hold") == 0) return HoldFile(argv[2], std::atoi(argv[3]));
     if (argc >= 4 && std::strcmp(argv[1], "message-ok") == 0) {
@@ -989,6 +1009,7 @@ int main(int argc, char** argv) {
         "       windriver sound-rate <buffers> <in flight>\n"
         "       windriver lnk <path>\n"
         "       windriver hold <path> <seconds>\n"
-        "       windriver message-ok <caption> <seconds>\n");
+        "       windriver message-ok <caption> <seconds>\n"
+        "       windriver windows\n");
     return 2;
 }
