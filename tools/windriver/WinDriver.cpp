@@ -969,19 +969,19 @@ int SoundRate(int buffers, int inFlight) {
 
 // Every top-level window of the session, hidden ones too: what a test that
 // waited in vain for a window prints to tell what was there instead.
+BOOL CALLBACK PrintWindow(HWND window, LPARAM) {
+    wchar_t className[128] = L"", title[256] = L"";
+    GetClassNameW(window, className, 128);
+    GetWindowTextW(window, title, 256);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    std::printf("window pid %lu %s class \"%s\" title \"%s\"\n", static_cast<unsigned long>(pid),
+                IsWindowVisible(window) ? "shown" : "hidden", Utf8(className).c_str(), Utf8(title).c_str());
+    return TRUE;
+}
+
 int ListWindows() {
-    EnumWindows(
-        [](HWND window, LPARAM) -> BOOL {
-            wchar_t className[128] = L"", title[256] = L"";
-            GetClassNameW(window, className, 128);
-            GetWindowTextW(window, title, 256);
-            DWORD pid = 0;
-            GetWindowThreadProcessId(window, &pid);
-            std::printf("window pid %lu %s class \"%s\" title \"%s\"\n", static_cast<unsigned long>(pid),
-                        IsWindowVisible(window) ? "shown" : "hidden", Utf8(className).c_str(), Utf8(title).c_str());
-            return TRUE;
-        },
-        0);
+    EnumWindows(PrintWindow, 0);
     return 0;
 }
 
